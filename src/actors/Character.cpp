@@ -1,0 +1,102 @@
+// Character.cpp — set-up by type, and the Characters' motion and animation step.
+#include "actors/Character.h"
+
+#include "actors/Motion.h"
+#include "world/TileMap.h"
+
+namespace quill {
+namespace {
+
+constexpr float kFriction = 0.05f;
+constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed limit
+constexpr int kStandTicks = 56;  // each of the two frames shows for 57 updates
+
+struct Dress {
+    const char* speech;
+    int cellLeft, cellTop;
+    bool animated;
+};
+
+// By type; the last row serves the cat (5) and every type outside 0..4.
+constexpr Dress kDress[] = {
+    {"Can you help me cross\nthe street?.", 128, 0, true},
+    {"I can offer you a GREAT\ndeal on life insurance!", 224, 0, true},
+    {"Heh. You'll never become as cool\nas me.", 160, 64, true},
+    {"You never call since you\nentered Tollerfest...", 192, 64, true},
+    {"I have your package, sir.", 32, 96, false},
+    {"            =^.^=", 128, 96, false},
+};
+
+}  // namespace
+
+void Character::setup(int newType, ImageId sheet, float newX, float newY) {
+    x = newX;
+    y = newY - 2;
+    type = newType;
+    animFrame = 0;
+    animTicks = 0;
+    jumping = false;
+    liftDone = true;
+    animated = true;
+    vx = 0;
+    vy = 0;
+    jumpFramesMax = 6;
+    jumpFrames = 0;
+
+    const Dress& dress = kDress[newType >= 0 && newType <= 4 ? newType : 5];
+    speech = dress.speech;
+    cellLeft = static_cast<float>(dress.cellLeft);
+    cellTop = static_cast<float>(dress.cellTop);
+    setCell(sheet, dress.cellLeft, dress.cellTop);
+    animated = dress.animated;
+}
+
+void Character::update(const TileMap& map) {
+    // 1-2. Friction, and the horizontal move, undone only by a solid tile.
+    applyFriction(vx, kFriction, kSnap);
+    x = x + vx;
+    if (map.touchesSolidTile(x, y)) {
+        x = x - vx;
+        vx = 0;
+    }
+
+    // 3-4. Gravity (a Character never starts a jump, so it always falls); the limit.
+    if (jumping && !liftDone) {
+        jumpFrames = jumpFrames + 1;
+        liftDone = true;
+    } else {
+        vy = vy + kGravity;
+    }
+    applyFallLimit(vy);
+
+    // 5. Vertical move, undone only by a solid tile.
+    y = y + vy;
+    if (map.touchesSolidTile(x, y)) {
+        if (vy > 0) {
+            y = y - vy;
+            vy = 0;
+            jumping = false;
+            liftDone = false;
+            jumpFrames = 0;
+        } else if (vy < 0) {
+            y = y - vy;
+            vy = 0;
+            jumping = false;
+            liftDone = false;
+            jumpFrames = jumpFramesMax;
+        }
+    }
+
+    // 6. The standing animation, on the ground only.
+    if (!jumping && !liftDone && animated) {
+        const int left = static_cast<int>(cellLeft);
+        const int top = static_cast<int>(cellTop + 32.0f * static_cast<float>(animFrame));
+        sprite.cell = {left, top, 32, 32};
+        if (++animTicks > kStandTicks) {
+            if (++animFrame > 1) animFrame = 0;
+            animTicks = 0;
+        }
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,40 @@
+// Character.h — the stranger (types 0..4) and the cat (type 5): figures that stand in
+// the room, fall, slide to a stop after a push and play a two-frame standing animation.
+#pragma once
+
+#include <string>
+
+#include "game/Platform.h"
+
+namespace quill {
+
+class TileMap;
+
+struct Character {
+    int animFrame = 0;       // 0: the base cell, 1: the cell 32 px below it
+    int animTicks = 0;
+    int type = 0;            // stranger 0..4, cat 5
+    float x = 0;
+    float y = 0;
+    float vx = 0;
+    float vy = 0;
+    Sprite sprite;           // opaque white, no image until set up
+    bool jumping = false;    // never set for a Character
+    bool liftDone = true;    // true until the first landing; the rules set it to freeze the cell
+    bool animated = true;
+    int jumpFrames = 0;
+    int jumpFramesMax = 6;
+    float cellLeft = 0;      // base cell of the animation on the sheet
+    float cellTop = 0;
+    std::string speech = "I am Error.";
+
+    // Shows the cell (left, top) of `sheet`; the animation's base cell stays.
+    void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }
+    // Places the Character 2 px above (x, y) and dresses it by type (any type outside
+    // 0..4 is the cat). Resets every motion and animation field.
+    void setup(int type, ImageId sheet, float x, float y);
+    // Falls, slides and animates one step; only solid tiles stop it, not the room's edges.
+    void update(const TileMap& map);
+};
+
+}  // namespace quill

@@ -1,0 +1,46 @@
+// Player.h — Vodiv, the one actor the keyboard drives.
+//
+// A plain record: the game reads and writes its fields directly. The frame loop calls
+// applyKeys (before the interaction rules) and update (in every frame) once each.
+#pragma once
+
+#include <string>
+
+#include "game/Platform.h"
+
+namespace quill {
+
+class TileMap;
+
+// The three keys that move Vodiv, as held in this frame.
+struct HeldKeys {
+    bool left = false;
+    bool right = false;
+    bool space = false;
+};
+
+struct Player {
+    float x = 0;
+    float y = 0;
+    float vx = 0;
+    float vy = 0;
+    Sprite sprite;            // opaque white, no image until play begins
+    bool jumping = false;     // a jump is under way: no landing or ceiling since
+    bool liftDone = true;     // the gravity-free first update of a jump is behind him
+    bool facingLeft = false;  // he starts looking right, the way his cells are drawn
+    int jumpFrames = 0;       // 0 while a jump is allowed
+    int jumpFramesMax = 6;    // what a ceiling hit writes into jumpFrames
+    int animFrame = 0;        // row of the sheet's first column: 0..1 standing, 2..3 walking
+    int animTicks = 0;
+    std::string speech = "I just want to be alone!";
+
+    // Called once per frame before the interaction rules (not during a fade or after
+    // the ending): Space jumps, the arrows push and turn him.
+    void applyKeys(const HeldKeys& keys);
+    // The motion, collision and animation step, once per frame in every frame.
+    void update(const TileMap& map);
+    // At a level change: back to (0, 0) at rest; facing, cell and speech stay.
+    void resetForLevel();
+};
+
+}  // namespace quill

@@ -1,0 +1,98 @@
+// Prop.cpp — set-up of the action item, the flying pieces and the goal marker, their
+// shared motion step, and the two distance tests.
+#include "actors/Prop.h"
+
+#include <cmath>
+
+#include "actors/Motion.h"
+#include "actors/Player.h"
+#include "world/TileMap.h"
+
+namespace quill {
+namespace {
+
+constexpr float kFriction = 0.15f;
+constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed limit
+constexpr float kReach = 64.0f;  // using the item, and talking
+constexpr float kGoalReach = 32.0f;
+
+struct ItemLook {
+    int cellLeft, cellTop;
+    bool visible;
+};
+
+// By type 0..3; the last row serves every other type, negative ones included.
+constexpr ItemLook kItemLook[] = {
+    {160, 0, true},    // 0: gushes, throws the pieces, pushes the stranger
+    {128, 64, true},   // 1: turns, opens the tile under it
+    {64, 96, true},    // 2: a spring that flings the stranger
+    {192, 0, false},   // 3: a flying piece
+    {32, 96, true},    // any other: does nothing
+};
+
+bool blocked(const TileMap& map, float x, float y) {
+    return map.touchesSolidTile(x, y) || isOutsideLevel(x, y);
+}
+
+// The motion step of every prop and of the goal marker.
+void moveProp(const TileMap& map, float& x, float& y, float& vx, float& vy) {
+    applyFriction(vx, kFriction, kSnap);
+    x = x + vx;
+    if (blocked(map, x, y)) {
+        x = x - vx;
+        vx = 0;
+    }
+    vy = vy + kGravity;
+    applyFallLimit(vy);
+    y = y + vy;
+    if (blocked(map, x, y) && vy != 0) {
+        y = y - vy;
+        vy = 0;
+    }
+}
+
+}  // namespace
+
+void Prop::setupActionItem(ImageId sheet, int newType, float newX, float newY) {
+    visible = true;
+    sprite.angle = 0;
+    x = newX;
+    y = newY - 2;
+    type = newType;
+    vx = 0;
+    vy = 0;
+    const ItemLook& look = kItemLook[newType >= 0 && newType <= 3 ? newType : 4];
+    setCell(sheet, look.cellLeft, look.cellTop);
+    visible = look.visible;
+}
+
+void Prop::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }
+
+void GoalMarker::setupGoalMarker(bool lastLevel, ImageId sheet, float newX, float newY) {
+    x = newX;
+    y = newY - 2;
+    vx = 0;
+    vy = 0;
+    itemUsed = false;
+    sprite.setCell(sheet, 224, lastLevel ? 96 : 64);
+}
+
+void GoalMarker::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }
+
+float centreDistance(float ax, float ay, float bx, float by) {
+    const float acx = ax + 16.0f, acy = ay + 16.0f;
+    const float bcx = bx + 16.0f, bcy = by + 16.0f;
+    const float dx = acx - bcx, dy = acy - bcy;
+    const float sum = static_cast<float>(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    return std::sqrt(sum);
+}
+
+bool reachesGoal(const Player& player, const GoalMarker& goal) {
+    return centreDistance(player.x, player.y, goal.x, goal.y) < kGoalReach && goal.itemUsed;
+}
+
+bool withinReach(const Prop& item, const Player& player) {
+    return centreDistance(item.x, item.y, player.x, player.y) < kReach;
+}
+
+}  // namespace quill

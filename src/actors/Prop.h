@@ -1,0 +1,50 @@
+// Prop.h — the passive objects of a level: the action item and the two flying pieces
+// (Prop), and the goal marker (GoalMarker). They fall, slide to a stop and collide with
+// the tiles and the room's edges; they take no input and have no animation.
+#pragma once
+
+#include "game/Platform.h"
+
+namespace quill {
+
+class TileMap;
+struct Player;
+
+struct Prop {
+    float x = 0;
+    float y = 0;
+    float vx = 0;
+    float vy = 0;
+    Sprite sprite;         // opaque white, no image until set up; only the item of type 1 turns
+    int type = 0;          // the item's type as the level gives it; 3 for a flying piece
+    bool visible = true;   // a flying piece is drawn only while this is set
+
+    void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }
+    // Places the Prop 2 px above (x, y), at rest and unturned, and dresses it by type:
+    // 0 gush, 1 turning, 2 spring, 3 flying piece (hidden), anything else the odd cell.
+    void setupActionItem(ImageId sheet, int type, float x, float y);
+    // The motion step; the same rule moves the goal marker.
+    void update(const TileMap& map);
+};
+
+struct GoalMarker {
+    float x = 0;
+    float y = 0;
+    float vx = 0;
+    float vy = 0;
+    Sprite sprite;
+    bool itemUsed = false;  // the level's action item has taken effect: shown, moved, reachable
+
+    // Places the marker 2 px above (x, y), still and hidden; the last level's form on level 5.
+    void setupGoalMarker(bool lastLevel, ImageId sheet, float x, float y);
+    void update(const TileMap& map);
+};
+
+// Vodiv touches the revealed goal marker: centre distance below 32 and itemUsed set.
+bool reachesGoal(const Player& player, const GoalMarker& goal);
+// Vodiv can use the action item: centre distance below 64.
+bool withinReach(const Prop& item, const Player& player);
+// The distance between the centres (x + 16, y + 16) of two cells, in single precision.
+float centreDistance(float ax, float ay, float bx, float by);
+
+}  // namespace quill

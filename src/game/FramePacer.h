@@ -1,0 +1,60 @@
+// FramePacer.h — when to show the next frame, so that the long-run rate is exactly the
+// frame rate asked for.
+//
+// Deadlines lie on a grid: anchor + k / rate seconds, computed from the anchor each
+// time so that no rounding accumulates. A frame that is ready early waits for its
+// deadline; a frame that is late by more than `lateTolerance` re-anchors the grid at the
+// moment it is shown, so that the frames after it are not rushed to catch up. Pure
+// arithmetic on nanoseconds: the platform supplies the clock and does the sleeping.
+#pragma once
+
+#include <cstdint>
+
+namespace quill {
+
+class FramePacer {
+public:
+    static constexpr std::int64_t kSecond = 1'000'000'000;
+    static constexpr std::int64_t kDefaultLateTolerance = 1'000'000;  // 1 ms
+
+    explicit FramePacer(unsigned framesPerSecond = 120,
+                        std::int64_t lateTolerance = kDefaultLateTolerance)
+        : rate_(framesPerSecond), lateTolerance_(lateTolerance) {}
+
+    // Called when a frame is ready to be shown at time `now`: returns the time at which
+    // to show it (never before `now`).
+    std::int64_t showAt(std::int64_t now) {
+        if (rate_ == 0) return now;  // no limit
+        if (!started_) {
+            reanchor(now);
+            return now;
+        }
+        ++frames_;
+        const std::int64_t deadline = anchor_ + frames_ * kSecond / rate_;
+        if (now > deadline + lateTolerance_) {
+            reanchor(now);
+            return now;
+        }
+        return deadline > now ? deadline : now;
+    }
+
+    // Number of times a late frame moved the grid.
+    std::int64_t reanchors() const { return reanchors_ - 1; }
+
+private:
+    void reanchor(std::int64_t now) {
+        started_ = true;
+        anchor_ = now;
+        frames_ = 0;
+        ++reanchors_;
+    }
+
+    std::int64_t rate_;
+    std::int64_t lateTolerance_;
+    bool started_ = false;
+    std::int64_t anchor_ = 0;
+    std::int64_t frames_ = 0;
+    std::int64_t reanchors_ = 0;
+};
+
+}  // namespace quill

@@ -1,0 +1,120 @@
+// Game.cpp — start-up, and the driving of the game frame by frame.
+#include "game/Game.h"
+
+namespace quill {
+
+void Game::startUp() {
+    // 1. The clock first: the time spent loading counts against the title's 4 seconds.
+    gameFinished = false;
+    platform->startClock();
+    // 2-5. Window, font, view, frame-rate cap.
+    platform->createWindow(kWindowTitle);
+    platform->loadFont(paths.font, 18);
+    view = View{320, 192, 320, 192};
+    platform->setView(view);
+    platform->setFrameRateLimit(kFrameRate);
+    // 6. The fade overlay: black, fully transparent, over the whole level.
+    fadeOverlay = Rect{0, 0, kLevelWidth, kLevelHeight, Color{0, 0, 0, 0}};
+    fadeAlpha = 0;
+    // 8. The two texts.
+    screenText = Text{"PAUSED", 9, Color{}, 0, 0};
+    caption = Text{kHelpText, 9, Color{128, 96, 71, 255}, 12, 260};
+    // 9. Sounds, each decoded whole.
+    platform->loadSound(SoundId::Gush, paths.gush);
+    platform->loadSound(SoundId::Click, paths.click);
+    platform->loadSound(SoundId::Spring, paths.spring);
+    platform->loadSound(SoundId::Ding, paths.ding);
+    platform->loadSound(SoundId::Music, paths.music);
+    // 10. The room with level 1, then the actors' own copy of the sheet.
+    tileMap = TileMap{};
+    tileMap.build(*platform, paths.sprites);
+    levelNumber = 1;
+    tileMap.loadLevel(1, paths.levels);
+    platform->loadImage(ImageId::ActorSheet, paths.sprites);
+    // 11-13. The actors.
+    player = Player{};
+    stranger = Character{};
+    cat = Character{};
+    flyingPieces = {Prop{}, Prop{}};
+    goalMarker = GoalMarker{};
+    paused = true;
+    actionItem = Prop{};
+    // 14. Level 1's actors from its header.
+    placeFirstLevel();
+    screen = Screen::Title;
+}
+
+void Game::run() {
+    startUp();
+    while (!finished()) step();
+}
+
+void Game::step() {
+    // The title and intro take at most one event per frame; a key press ends them after
+    // that frame has been shown. A screen whose time is up shows no frame.
+    if (screen == Screen::Title) {
+        if (screenFrame(4.0f, 30, kTitleText, 100, 75)) return;
+        if (screen == Screen::Title) screen = Screen::Intro;
+    }
+    if (screen == Screen::Intro) {
+        if (screenFrame(9.0f, 24, kIntroText, 0, 0)) return;
+        screen = Screen::Play;
+        enterLoop();
+    }
+    frame();
+}
+
+bool Game::screenFrame(float limitSeconds, unsigned size, const std::string& text, float x,
+                       float y) {
+    if (platform->clockSeconds() >= limitSeconds) return false;
+    Event event;
+    if (platform->pollEvent(event)) lastEvent = event;
+    if (lastEvent.type == EventType::KeyPressed) paused = false;
+    platform->clear(Color{0, 0, 0, 255});
+    screenText.size = size;
+    screenText.string = text;
+    screenText.color = Color{};
+    screenText.x = x;
+    screenText.y = y;
+    platform->draw(screenText);
+    shownScreen = screen;
+    platform->display();
+    if (!paused) {
+        screen = Screen::Play;
+        enterLoop();
+    }
+    return true;
+}
+
+void Game::skipScreens() {
+    screenText.size = 30;
+    screenText.string = kTitleText;
+    screenText.color = Color{};
+    screenText.x = 100;
+    screenText.y = 75;
+    paused = false;
+    screen = Screen::Play;
+    enterLoop();
+}
+
+void Game::startAtLevel(int n) {
+    if (n < 2) return;
+    levelNumber = n;
+    setupLevel(n);
+}
+
+void Game::enterLoop() {
+    screenText.string = "PAUSED";
+    screenText.x = 40;
+    screenText.y = 260;
+    player.sprite.setCell(ImageId::ActorSheet, 0, 0);
+    quitRequested = false;
+    paused = false;
+    platform->setLoop(SoundId::Music, true);
+    if (platform->status(SoundId::Music) == SoundStatus::Stopped) platform->play(SoundId::Music);
+    view.halfWidth = 160;
+    view.halfHeight = 96;
+    platform->setView(view);
+}
+
+}  // namespace quill

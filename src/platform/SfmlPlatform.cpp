@@ -1,0 +1,196 @@
+// SfmlPlatform.cpp — the game's seam implemented on SFML 2.5.
+#include "platform/SfmlPlatform.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "game/Keys.h"
+
+namespace quill {
+
+static_assert(sf::Keyboard::A == key::A && sf::Keyboard::X == key::X &&
+                  sf::Keyboard::Space == key::Space && sf::Keyboard::Left == key::Left &&
+                  sf::Keyboard::Right == key::Right && sf::Keyboard::KeyCount == key::Count,
+              "our key codes are SFML's");
+
+namespace {
+
+sf::Color toSf(Color c) { return sf::Color(c.r, c.g, c.b, c.a); }
+
+Event fromSf(const sf::Event& e) {
+    switch (e.type) {
+    case sf::Event::Closed: return {EventType::Closed, -1};
+    case sf::Event::Resized: return {EventType::Resized, -1};
+    case sf::Event::LostFocus: return {EventType::LostFocus, -1};
+    case sf::Event::GainedFocus: return {EventType::GainedFocus, -1};
+    case sf::Event::KeyPressed: return {EventType::KeyPressed, e.key.code};
+    case sf::Event::KeyReleased: return {EventType::KeyReleased, e.key.code};
+    case sf::Event::MouseButtonPressed: return {EventType::MouseButtonPressed, -1};
+    default: return {EventType::Other, -1};
+    }
+}
+
+std::int64_t monotonicNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * FramePacer::kSecond + ts.tv_nsec;
+}
+
+// Sleeps until shortly before `deadline`, then finishes the wait precisely.
+void waitUntil(std::int64_t deadline) {
+    constexpr std::int64_t kSpin = 200'000;  // the last 0.2 ms are not left to the scheduler
+    const std::int64_t wake = deadline - kSpin;
+    if (monotonicNanoseconds() < wake) {
+        timespec ts{static_cast<time_t>(wake / FramePacer::kSecond),
+                    static_cast<long>(wake % FramePacer::kSecond)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+    }
+    while (monotonicNanoseconds() < deadline) {
+    }
+}
+
+}  // namespace
+
+void SfmlPlatform::startClock() { clock_.restart(); }
+
+void SfmlPlatform::createWindow(const std::string& title) {
+    window_.create(sf::VideoMode(640, 384, 32), title, sf::Style::Resize | sf::Style::Close,
+                   sf::ContextSettings(24, 8, 0));
+    // A held key must not make fresh presses: the ending ends on a real press only.
+    window_.setKeyRepeatEnabled(false);
+}
+
+void SfmlPlatform::loadFont(const std::string& path, unsigned) {
+    // SFML rasterises glyphs per character size when text is drawn; nothing to pick here.
+    font_.loadFromFile(path);
+}
+
+void SfmlPlatform::setFrameRateLimit(unsigned framesPerSecond) {
+    frameRate_ = framesPerSecond;
+    pacer_ = FramePacer(framesPerSecond);
+    window_.setFramerateLimit(libraryLimit_ ? framesPerSecond : 0);
+}
+
+sf::SoundBuffer& SfmlPlatform::buffer(SoundId id) {
+    switch (id) {
+    case SoundId::Gush: return gushBuffer_;
+    case SoundId::Click: return clickBuffer_;
+    case SoundId::Spring: return springBuffer_;
+    case SoundId::Ding: return dingBuffer_;
+    case SoundId::Music: break;
+    }
+    return musicBuffer_;
+}
+
+void SfmlPlatform::loadSound(SoundId id, const std::string& path) {
+    sf::SoundBuffer& b = buffer(id);
+    b.loadFromFile(path);
+    sf::Sound& s = sound(id);
+    s.setBuffer(b);
+    s.setLoop(false);
+    s.setPitch(1);
+    s.setVolume(100);
+    s.setPosition(0, 0, 0);
+}
+
+void SfmlPlatform::loadImage(ImageId id, const std::string& path) {
+    sf::Texture* t = id == ImageId::ActorSheet ? &actorSheet_ : &tileSheet_;
+    t->setSmooth(false);
+    t->loadFromFile(path);
+    t->setSmooth(false);
+}
+
+const sf::Texture* SfmlPlatform::texture(ImageId id) const {
+    const sf::Texture* t = nullptr;
+    if (id == ImageId::ActorSheet) t = &actorSheet_;
+    if (id == ImageId::TileSheet) t = &tileSheet_;
+    // An image that failed to load shows nothing.
+    if (t != nullptr && (t->getSize().x == 0 || t->getSize().y == 0)) return nullptr;
+    return t;
+}
+
+bool SfmlPlatform::pollEvent(Event& event) {
+    sf::Event e;
+    while (window_.pollEvent(e)) events_.arrive(fromSf(e));
+    return events_.take(event);
+}
+
+void SfmlPlatform::clear(Color color) { window_.clear(toSf(color)); }
+
+void SfmlPlatform::setView(const View& view) {
+    view_ = view;
+    window_.setView(sf::View(sf::Vector2f(view.centerX, view.centerY),
+                             sf::Vector2f(2 * view.halfWidth, 2 * view.halfHeight)));
+}
+
+void SfmlPlatform::draw(const Sprite& sprite) {
+    const sf::Texture* t = texture(sprite.image);
+    if (t == nullptr) return;
+    const CellRect& c = sprite.cell;
+    // Mirroring: a negative-width rectangle shows the cell flipped over the same area.
+    const sf::IntRect rect = sprite.mirrored ? sf::IntRect(c.left + c.width, c.top, -c.width, c.height)
+                                             : sf::IntRect(c.left, c.top, c.width, c.height);
+    sf::Sprite s(*t, rect);
+    s.setPosition(sprite.x, sprite.y);
+    s.setColor(toSf(sprite.color));
+    // Our angle counts counter-clockwise; SFML turns clockwise on screen.
+    s.setRotation(-sprite.angle);
+    window_.draw(s);
+}
+
+void SfmlPlatform::draw(const Text& text) {
+    if (text.string.empty()) return;
+    // Text is rasterised at its size on screen and put on whole window pixels, so that
+    // size-9 text in the 2x view is crisp 18-pixel text rather than a blurred 9.
+    const sf::Vector2u windowSize = window_.getSize();
+    const float scaleX = static_cast<float>(windowSize.x) / (2 * view_.halfWidth);
+    const float scaleY = static_cast<float>(windowSize.y) / (2 * view_.halfHeight);
+    const float left = view_.centerX - view_.halfWidth, top = view_.centerY - view_.halfHeight;
+    const auto size = static_cast<unsigned>(std::lround(static_cast<float>(text.size) * scaleX));
+    if (size == 0) return;
+    sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), font_, size);
+    t.setFillColor(toSf(text.color));
+    t.setScale(1.0f, scaleY / scaleX);
+    t.setPosition(std::round((text.x - left) * scaleX), std::round((text.y - top) * scaleY));
+    window_.setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(windowSize.x),
+                                           static_cast<float>(windowSize.y))));
+    window_.draw(t);
+    setView(view_);
+}
+
+void SfmlPlatform::draw(const Rect& rect) {
+    sf::RectangleShape shape(sf::Vector2f(rect.width, rect.height));
+    shape.setPosition(rect.x, rect.y);
+    shape.setFillColor(toSf(rect.color));
+    window_.draw(shape);
+}
+
+void SfmlPlatform::display() {
+    window_.display();
+    if (!libraryLimit_) waitForNextFrame();
+}
+
+void SfmlPlatform::waitForNextFrame() {
+    if (frameRate_ == 0) return;
+    const std::int64_t now = monotonicNanoseconds();
+    const std::int64_t at = pacer_.showAt(now);
+    if (at > now) waitUntil(at);
+}
+
+SoundStatus SfmlPlatform::status(SoundId id) const {
+    switch (sound(id).getStatus()) {
+    case sf::Sound::Playing: return SoundStatus::Playing;
+    case sf::Sound::Paused: return SoundStatus::Paused;
+    default: return SoundStatus::Stopped;
+    }
+}
+
+sf::Image SfmlPlatform::capture() const {
+    sf::Texture t;
+    t.create(window_.getSize().x, window_.getSize().y);
+    t.update(window_);
+    return t.copyToImage();
+}
+
+}  // namespace quill

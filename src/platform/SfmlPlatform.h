@@ -1,0 +1,77 @@
+// SfmlPlatform.h — the real window, keyboard, drawing, sound and clock, on SFML 2.5.
+//
+// The SFML objects are members in the order the game builds them, so C++ destroys them
+// in exactly the reverse order: every sound before its buffer, every sprite's texture
+// after the last draw, the font before the window, and the window (with its graphics
+// context) last of all.
+#pragma once
+
+#include <SFML/Audio.hpp>
+#include <SFML/Graphics.hpp>
+#include <array>
+
+#include "game/EventQueue.h"
+#include "game/FramePacer.h"
+#include "game/Platform.h"
+
+namespace quill {
+
+class SfmlPlatform final : public Platform {
+public:
+    SfmlPlatform() = default;
+    SfmlPlatform(const SfmlPlatform&) = delete;
+    SfmlPlatform& operator=(const SfmlPlatform&) = delete;
+
+    void startClock() override;
+    void createWindow(const std::string& title) override;
+    void loadFont(const std::string& path, unsigned characterSize) override;
+    void setFrameRateLimit(unsigned framesPerSecond) override;
+    void loadSound(SoundId id, const std::string& path) override;
+    void loadImage(ImageId id, const std::string& path) override;
+
+    bool pollEvent(Event& event) override;
+    bool isKeyHeld(int key) const override { return events_.isHeld(key); }
+    float clockSeconds() const override { return clock_.getElapsedTime().asSeconds(); }
+
+    void clear(Color color) override;
+    void setView(const View& view) override;
+    void draw(const Sprite& sprite) override;
+    void draw(const Text& text) override;
+    void draw(const Rect& rect) override;
+    void display() override;
+
+    void play(SoundId id) override { sound(id).play(); }
+    void pause(SoundId id) override { sound(id).pause(); }
+    void stop(SoundId id) override { sound(id).stop(); }
+    void setLoop(SoundId id, bool loop) override { sound(id).setLoop(loop); }
+    SoundStatus status(SoundId id) const override;
+
+    // Reads back the window's current picture (for screenshots and tests).
+    sf::Image capture() const;
+    // Whether the frame pacing uses SFML's own limit instead of ours (for comparison).
+    void useLibraryFrameLimit(bool on) { libraryLimit_ = on; }
+
+private:
+    sf::Sound& sound(SoundId id) { return sounds_[static_cast<std::size_t>(id)]; }
+    const sf::Sound& sound(SoundId id) const { return sounds_[static_cast<std::size_t>(id)]; }
+    sf::SoundBuffer& buffer(SoundId id);
+    const sf::Texture* texture(ImageId id) const;
+    void waitForNextFrame();
+
+    sf::Clock clock_;
+    sf::RenderWindow window_;
+    sf::Font font_;
+    View view_;
+    // Buffers in the order the game builds them: music, gush, spring, click, ding.
+    sf::SoundBuffer musicBuffer_, gushBuffer_, springBuffer_, clickBuffer_, dingBuffer_;
+    // Sounds, indexed by SoundId: gush, click, spring, ding, music.
+    std::array<sf::Sound, kSoundCount> sounds_;
+    sf::Texture actorSheet_;
+    sf::Texture tileSheet_;
+    EventQueue events_;
+    FramePacer pacer_;
+    unsigned frameRate_ = 0;
+    bool libraryLimit_ = false;
+};
+
+}  // namespace quill

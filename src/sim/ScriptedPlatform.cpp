@@ -1,0 +1,58 @@
+// ScriptedPlatform.cpp — the headless platform's drawing record and sound states.
+#include "sim/ScriptedPlatform.h"
+
+#include <fstream>
+
+namespace quill {
+
+void ScriptedPlatform::loadSound(SoundId id, const std::string& path) {
+    // A sound whose file cannot be read is silent: it never reaches the playing state.
+    soundLoaded_[index(id)] = std::ifstream(path).good();
+}
+
+void ScriptedPlatform::draw(const Sprite& sprite) {
+    if (!recordDraws_) return;
+    DrawCall call;
+    call.kind = DrawCall::Kind::Sprite;
+    call.sprite = sprite;
+    call.view = view_;
+    drawing_.push_back(call);
+}
+
+void ScriptedPlatform::draw(const Text& text) {
+    if (!recordDraws_) return;
+    DrawCall call;
+    call.kind = DrawCall::Kind::Text;
+    call.text = text;
+    call.view = view_;
+    drawing_.push_back(call);
+}
+
+void ScriptedPlatform::draw(const Rect& rect) {
+    if (!recordDraws_) return;
+    DrawCall call;
+    call.kind = DrawCall::Kind::Rect;
+    call.rect = rect;
+    call.view = view_;
+    drawing_.push_back(call);
+}
+
+void ScriptedPlatform::display() {
+    ++framesShown_;
+    shown_.swap(drawing_);
+    drawing_.clear();
+    startedShown_.swap(started_);
+    started_.clear();
+}
+
+void ScriptedPlatform::play(SoundId id) {
+    started_.push_back(id);
+    status_[index(id)] = soundLoaded_[index(id)] ? SoundStatus::Playing : SoundStatus::Stopped;
+}
+
+void ScriptedPlatform::pause(SoundId id) {
+    // Pausing a sound that is not playing changes nothing.
+    if (status_[index(id)] == SoundStatus::Playing) status_[index(id)] = SoundStatus::Paused;
+}
+
+}  // namespace quill

@@ -1,0 +1,77 @@
+// TileMap.h — the room: a fixed grid of 20 x 12 tiles of 32 px, its level header, and
+// the two body-box queries through which every actor learns about the world.
+//
+// The body box of an actor at (x, y) runs from x + 4 to x + 28 and from y + 4 to y + 32.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "game/Platform.h"
+
+namespace quill {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 12;
+constexpr int kTileSize = 32;
+constexpr int kTileCount = kColumns * kRows;
+constexpr float kLevelWidth = 640;
+constexpr float kLevelHeight = 384;
+
+// Where the game keeps its five levels.
+inline const std::string kLevelFile = "assets/level1.txt";
+
+struct Tile {
+    bool solid = false;
+    int code = 0;   // the code as the loader stored it (a 3 stored as 1)
+    Sprite sprite;  // one cell of the TileMap's sheet, placed at the tile's position
+};
+
+struct Position {
+    float x = 0, y = 0;
+};
+
+class TileMap {
+public:
+    // Stored column by column: tile (c, r) is tiles[c * 12 + r].
+    std::array<Tile, kTileCount> tiles{};
+    ImageId sheet = ImageId::TileSheet;
+    int tileRow = 0;
+    int strangerType = 0;
+    int itemType = 0;
+    Position strangerPos;
+    Position itemPos;
+    Position catPos;
+
+    static constexpr int index(int column, int row) { return column * kRows + row; }
+    Tile& at(int column, int row) { return tiles[static_cast<std::size_t>(index(column, row))]; }
+    const Tile& at(int column, int row) const {
+        return tiles[static_cast<std::size_t>(index(column, row))];
+    }
+
+    // Building a map: load the sheet from "assets/sprites.png" (smoothing off) and clear
+    // every solid flag. Called once by the game's start-up, before level 1 is loaded.
+    void build(Platform& platform, const std::string& sheetPath);
+
+    // Fills the tiles and the nine header values with level n of the level file at
+    // `path` (the game passes kLevelFile). Reads blocks 1 .. n, each over the one before;
+    // a read that fails keeps its destination and fails every later read of the call.
+    // n <= 0 changes nothing.
+    void loadLevel(int n, const std::string& path);
+
+    // Draws every tile, row by row, through the current view.
+    void draw(Platform& platform) const;
+
+    // True when the body box at (x, y) overlaps or touches (edges and corners count)
+    // at least one solid tile. Exact: sums and comparisons in double.
+    bool touchesSolidTile(float x, float y) const;
+
+    // The plain scan over all 240 tiles that touchesSolidTile must always agree with.
+    bool touchesSolidTileScan(float x, float y) const;
+};
+
+// True when the body box at (x, y) reaches outside the 640 x 384 level; an edge lying
+// exactly on the level's edge is inside.
+bool isOutsideLevel(float x, float y);
+
+}  // namespace quill

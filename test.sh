@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit and scenario tests, the tools' tests and
+# the end-to-end tests in a real window under Xvfb.
+# Installs the Debian packages it needs first (apt-get; sudo when not root).
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/ensure-packages.sh
+ensure_packages cmake g++ make libsfml-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
+    xvfb xauth xdotool x11-utils imagemagick libopenal1 python3
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+cd build
+ALSOFT_DRIVERS=null ctest --output-on-failure -j"$(nproc)" "$@"
