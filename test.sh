@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
-ensure_packages cmake g++ make libsfml-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
-    xvfb xauth xdotool x11-utils imagemagick libopenal1 python3
+ensure_packages $(sed 's/#.*//' tools/test-packages.txt)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
