@@ -1,0 +1,520 @@
+// Solver.cpp — best-first search over held-key macro-steps of the real Game.
+//
+// One scratch copy of the level's starting Game (with its own headless platform) does
+// all the simulating. Each kept state is stored as a snapshot of what play can change
+// within a level (the actors, the solid flags, the level flags); a snapshot is written
+// back into the scratch game before its successors are tried. The final script is then
+// replayed in a fresh Simulation, independently of the search.
+#include "levels/Solver.h"
+
+#include <algorithm>
+#include <bitset>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <queue>
+#include <sstream>
+#include <unordered_set>
+#include <vector>
+
+#include "game/Keys.h"
+#include "sim/ScriptedPlatform.h"
+#include "sim/Simulation.h"
+
+namespace quill::levels {
+namespace {
+
+// Held keys of one macro-step, as bits.
+constexpr unsigned kLeft = 1, kRight = 2, kSpace = 4, kAction = 8;
+constexpr int kKeyOf[] = {key::Left, key::Right, key::Space, key::X};
+
+constexpr float kReach = 64;           // using the item
+constexpr float kGoalReach = 32;       // touching the goal marker
+constexpr float kTopSpeed = 2;         // Vodiv's horizontal limit, px per frame
+constexpr int kFadeFrames = 63;        // from the goal touch to the next level's first frame
+constexpr int kTurnFrames = 33;        // frames of X that finish a turning item
+constexpr float kTurnStep = 2.5f;
+constexpr float kUnreached = 1e6f;     // a cell the distance map cannot reach
+constexpr long kFinishLimit = 1000;    // frames allowed from the goal touch to the next level
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A Game and the headless platform it runs on, copied together.
+struct World {
+    ScriptedPlatform platform;
+    Game game;
+
+    World(const ScriptedPlatform& p, const Game& g) : platform(p), game(g) {
+        game.platform = &platform;
+    }
+    World(const World& other) : World(other.platform, other.game) {}
+    World& operator=(const World&) = delete;
+};
+
+// What play can change within one level. Everything else of the Game (the tiles'
+// codes and pictures, the paths, the screens) stays as the level's start left it.
+struct Snapshot {
+    Player player;
+    Character stranger;
+    Character cat;
+    std::array<Prop, 2> pieces;
+    GoalMarker goal;
+    Prop item;
+    std::bitset<kTileCount> solid;
+    int levelNumber = 0;
+    std::uint8_t fadeAlpha = 0;
+    bool levelComplete = false;
+    bool gameFinished = false;
+    bool catGreetingPending = false;
+};
+
+Snapshot capture(const Game& g) {
+    Snapshot s;
+    s.player = g.player;
+    s.stranger = g.stranger;
+    s.cat = g.cat;
+    s.pieces = g.flyingPieces;
+    s.goal = g.goalMarker;
+    s.item = g.actionItem;
+    for (int i = 0; i < kTileCount; ++i) s.solid[i] = g.tileMap.tiles[i].solid;
+    s.levelNumber = g.levelNumber;
+    s.fadeAlpha = g.fadeAlpha;
+    s.levelComplete = g.levelComplete;
+    s.gameFinished = g.gameFinished;
+    s.catGreetingPending = g.catGreetingPending;
+    return s;
+}
+
+void restore(const Snapshot& s, Game& g) {
+    g.player = s.player;
+    g.stranger = s.stranger;
+    g.cat = s.cat;
+    g.flyingPieces = s.pieces;
+    g.goalMarker = s.goal;
+    g.actionItem = s.item;
+    for (int i = 0; i < kTileCount; ++i) g.tileMap.tiles[i].solid = s.solid[i];
+    g.levelNumber = s.levelNumber;
+    g.fadeAlpha = s.fadeAlpha;
+    g.levelComplete = s.levelComplete;
+    g.gameFinished = s.gameFinished;
+    g.catGreetingPending = s.catGreetingPending;
+}
+
+// The merging key: two states with the same key are treated as one.
+std::uint64_t mix(std::uint64_t h, std::int64_t v) {
+    h ^= static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+}
+
+std::int64_t bin(float v, float size) {
+    if (!std::isfinite(v)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int64_t>(std::lround(static_cast<double>(v) / size));
+}
+
+std::uint64_t stateKey(const Game& g) {
+    const Player& p = g.player;
+    std::uint64_t h = 0;
+    h = mix(h, bin(p.x, 2));
+    h = mix(h, bin(p.y, 2));
+    h = mix(h, bin(p.vx, 0.25f));
+    h = mix(h, bin(p.vy, 0.5f));
+    h = mix(h, (p.jumping ? 1 : 0) | (p.liftDone ? 2 : 0) | (std::min(p.jumpFrames, 7) << 2));
+    h = mix(h, g.goalMarker.itemUsed ? 1 : 0);
+    h = mix(h, bin(g.actionItem.sprite.angle, kTurnStep));
+    h = mix(h, bin(g.actionItem.y, 4));
+    if (g.goalMarker.itemUsed) {
+        h = mix(h, bin(g.goalMarker.x, 4));
+        h = mix(h, bin(g.goalMarker.y, 4));
+    }
+    h = mix(h, g.levelComplete ? 1 : 0);
+    return h;
+}
+
+// --- the estimate of frames still needed -----------------------------------------------
+
+// Walking distances in pixels over the room's open tiles, from a set of target tiles.
+struct DistanceMap {
+    std::array<float, kTileCount> d{};
+};
+
+bool openTile(const std::bitset<kTileCount>& solid, int c, int r) {
+    return c >= 0 && c < kColumns && r >= 0 && r < kRows && !solid[TileMap::index(c, r)];
+}
+
+float tileCentreDistance(int c, int r, float px, float py) {
+    const float dx = static_cast<float>(c * kTileSize + 16) - px;
+    const float dy = static_cast<float>(r * kTileSize + 16) - py;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Open tiles whose centre lies within `reach` of (tx, ty) start at their distance beyond
+// `reach`; the rest is a shortest walk through open tiles (diagonals only past two open
+// sides, as a 24 px body cannot squeeze through a corner).
+DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty, float reach) {
+    DistanceMap m;
+    m.d.fill(kUnreached);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            if (!openTile(solid, c, r)) continue;
+            const float d = tileCentreDistance(c, r, tx, ty);
+            if (d < reach + 23) {  // the body can stand off-centre in its tile
+                const float start = std::max(0.0f, d - reach - 23);
+                m.d[TileMap::index(c, r)] = start;
+                open.push({start, TileMap::index(c, r)});
+            }
+        }
+    constexpr float kDiagonal = 45.254834f;
+    while (!open.empty()) {
+        const auto [d, i] = open.top();
+        open.pop();
+        if (d > m.d[i]) continue;
+        const int c = i / kRows, r = i % kRows;
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                if ((dc == 0 && dr == 0) || !openTile(solid, c + dc, r + dr)) continue;
+                if (dc != 0 && dr != 0 &&
+                    (!openTile(solid, c + dc, r) || !openTile(solid, c, r + dr)))
+                    continue;
+                const float nd = d + (dc != 0 && dr != 0 ? kDiagonal : float(kTileSize));
+                const int j = TileMap::index(c + dc, r + dr);
+                if (nd < m.d[j]) {
+                    m.d[j] = nd;
+                    open.push({nd, j});
+                }
+            }
+    }
+    return m;
+}
+
+// The walking distance from an actor's cell at (x, y) to the map's targets.
+float walkFrom(const DistanceMap& m, const std::bitset<kTileCount>& solid, float x, float y) {
+    const float cx = x + 16, cy = y + 16;
+    const int c0 = static_cast<int>(std::floor(cx / kTileSize));
+    const int r0 = static_cast<int>(std::floor(cy / kTileSize));
+    float best = kUnreached;
+    for (int c = c0 - 1; c <= c0 + 1; ++c)
+        for (int r = r0 - 1; r <= r0 + 1; ++r)
+            if (openTile(solid, c, r))
+                best = std::min(best, m.d[TileMap::index(c, r)] + tileCentreDistance(c, r, cx, cy));
+    return best;
+}
+
+// Where the goal marker comes to rest once revealed, from where it stands now.
+std::pair<float, float> goalLanding(const GoalMarker& from, const TileMap& map) {
+    GoalMarker g = from;
+    for (int i = 0; i < 2000; ++i) {
+        const float y = g.y;
+        g.update(map);
+        if (g.vy == 0 && g.y == y && i > 2) break;
+    }
+    return {g.x, g.y};
+}
+
+// Distance maps for one layout of solid tiles (a turning item changes it once).
+struct Estimates {
+    std::bitset<kTileCount> solid;
+    float itemX = 0, itemY = 0;
+    DistanceMap toItem, toGoal;
+    float goalX = 0, goalY = 0;
+    float itemToGoal = 0;  // walking distance from the item's reach to the goal's
+};
+
+class Estimator {
+public:
+    const Estimates& forState(const Game& g) {
+        std::bitset<kTileCount> solid;
+        for (int i = 0; i < kTileCount; ++i) solid[i] = g.tileMap.tiles[i].solid;
+        const float ix = g.actionItem.x, iy = std::round(g.actionItem.y);
+        for (const auto& e : cache_)
+            if (e->solid == solid && e->itemX == ix && e->itemY == iy) return *e;
+        auto e = std::make_unique<Estimates>();
+        e->solid = solid;
+        e->itemX = ix;
+        e->itemY = iy;
+        GoalMarker goal = g.goalMarker;
+        goal.itemUsed = true;
+        std::tie(e->goalX, e->goalY) = goalLanding(goal, g.tileMap);
+        e->toItem = distancesTo(solid, ix + 16, iy + 16, kReach);
+        e->toGoal = distancesTo(solid, e->goalX + 16, e->goalY + 16, kGoalReach);
+        float best = kUnreached;
+        for (int i = 0; i < kTileCount; ++i)
+            if (e->toItem.d[i] == 0) best = std::min(best, e->toGoal.d[i]);
+        e->itemToGoal = best;
+        cache_.push_back(std::move(e));
+        return *cache_.back();
+    }
+
+private:
+    std::vector<std::unique_ptr<Estimates>> cache_;
+};
+
+int turnsLeft(const Game& g) {
+    if (g.actionItem.type != 1) return 1;
+    const float angle = g.actionItem.sprite.angle;
+    const int done = angle == 0 ? 0 : static_cast<int>(std::lround((360.0f - angle) / kTurnStep));
+    return std::max(1, kTurnFrames - done);
+}
+
+// Frames still needed, estimated (not a strict lower bound: falls are faster than walks).
+float estimate(const Game& g, Estimator& estimator) {
+    if (g.levelComplete) return std::max(0, kFadeFrames - g.fadeAlpha / 4);
+    const Estimates& e = estimator.forState(g);
+    const Player& p = g.player;
+    if (!g.goalMarker.itemUsed) {
+        const float walk = walkFrom(e.toItem, e.solid, p.x, p.y);
+        return (walk + e.itemToGoal) / kTopSpeed + static_cast<float>(turnsLeft(g)) + kFadeFrames;
+    }
+    return walkFrom(e.toGoal, e.solid, p.x, p.y) / kTopSpeed + kFadeFrames;
+}
+
+// --- the search ------------------------------------------------------------------------
+
+struct Node {
+    std::int32_t parent = -1;
+    std::uint8_t keys = 0;
+    std::uint8_t frames = 0;  // frames of this macro-step (fewer if the goal was touched)
+    std::int32_t g = 0;       // frames from the level's start
+};
+
+struct OpenEntry {
+    float f;
+    std::int32_t g;
+    std::int32_t id;
+    bool operator<(const OpenEntry& o) const {
+        if (f != o.f) return f > o.f;  // smallest f first
+        return g < o.g;                // then the deepest
+    }
+};
+
+void holdKeys(ScriptedPlatform& platform, unsigned keys) {
+    for (unsigned bit = 0; bit < 4; ++bit) {
+        const bool want = (keys >> bit) & 1u;
+        const int k = kKeyOf[bit];
+        if (want != platform.isKeyHeld(k)) {
+            if (want) platform.pressKey(k);
+            else platform.releaseKey(k);
+        }
+    }
+}
+
+bool levelLeft(const Game& g, int level) { return g.levelNumber != level || g.gameFinished; }
+
+// The script of a line of macro-steps: press and release where the held keys change.
+Script scriptOf(const std::vector<std::pair<unsigned, int>>& steps) {
+    Script script;
+    unsigned held = 0;
+    for (const auto& [keys, frames] : steps) {
+        if (frames <= 0) continue;
+        ScriptCommand release{ScriptCommand::Kind::Release, {}, EventType::None, 0, 0};
+        ScriptCommand press{ScriptCommand::Kind::Press, {}, EventType::None, 0, 0};
+        for (unsigned bit = 0; bit < 4; ++bit) {
+            const unsigned b = 1u << bit;
+            if ((held & b) && !(keys & b)) release.keys.push_back(kKeyOf[bit]);
+            if (!(held & b) && (keys & b)) press.keys.push_back(kKeyOf[bit]);
+        }
+        if (!release.keys.empty()) script.commands.push_back(release);
+        if (!press.keys.empty()) script.commands.push_back(press);
+        if (held == keys && !script.commands.empty() &&
+            script.commands.back().kind == ScriptCommand::Kind::Frames) {
+            script.commands.back().frames += frames;
+        } else {
+            script.commands.push_back(
+                ScriptCommand{ScriptCommand::Kind::Frames, {}, EventType::None, frames, 0});
+        }
+        held = keys;
+    }
+    for (std::size_t i = 0; i < script.commands.size(); ++i)
+        script.commands[i].line = static_cast<int>(i + 1);
+    return script;
+}
+
+}  // namespace
+
+long replayLevel(const Script& script, int level, const AssetPaths& paths, long frameLimit) {
+    SimOptions options;
+    options.paths = paths;
+    options.startLevel = level;
+    options.maxFrames = frameLimit;
+    Simulation sim(options);
+    sim.platform.recordDraws(false);
+    long leftAt = -1;
+    sim.run(script, [&](const Simulation& s) {
+        if (leftAt < 0 && levelLeft(s.game, level)) leftAt = s.frames();
+    });
+    return leftAt;
+}
+
+SolveResult solveLevel(int level, const SolveOptions& options) {
+    const auto started = std::chrono::steady_clock::now();
+    SolveResult result;
+    result.level = level;
+    result.closestToItem = result.closestToGoal = std::numeric_limits<float>::infinity();
+
+    SimOptions simOptions;
+    simOptions.paths = options.paths;
+    simOptions.startLevel = level;
+    const Simulation start(simOptions);
+    World world(start.platform, start.game);
+    world.platform.recordDraws(false);
+    const ScriptedPlatform restingPlatform = world.platform;
+    const int macro = std::clamp(options.macroFrames, 1, 255);
+
+    const int itemType = world.game.actionItem.type;
+    if (itemType < 0 || itemType > 2) {
+        result.exhausted = true;
+        result.reason = "the action item has type " + std::to_string(itemType) +
+                        ", which does nothing when used (only types 0, 1 and 2 act), so the "
+                        "goal marker is never revealed";
+        result.seconds = secondsSince(started);
+        return result;
+    }
+
+    Estimator estimator;
+    std::vector<Node> nodes;
+    std::vector<std::unique_ptr<Snapshot>> snapshots;
+    std::unordered_set<std::uint64_t> seen;
+    std::priority_queue<OpenEntry> open;
+
+    nodes.push_back(Node{});
+    snapshots.push_back(std::make_unique<Snapshot>(capture(world.game)));
+    seen.insert(stateKey(world.game));
+    open.push({options.weight * estimate(world.game, estimator), 0, 0});
+
+    std::int32_t goalNode = -1;
+    bool boundReached = false;
+    while (!open.empty()) {
+        const OpenEntry top = open.top();
+        open.pop();
+        // A state whose step touched the goal is the answer once it is taken.
+        if (snapshots[top.id]->levelComplete) {
+            goalNode = top.id;
+            break;
+        }
+        if ((result.expanded & 63) == 0 &&
+            (secondsSince(started) > options.maxSeconds || result.states >= options.maxStates)) {
+            boundReached = true;
+            break;
+        }
+        ++result.expanded;
+        const std::unique_ptr<Snapshot> snapshot = std::move(snapshots[top.id]);
+        const Node parent = nodes[top.id];
+        const bool itemUsed = snapshot->goal.itemUsed;
+        const float itemDistance = centreDistance(snapshot->player.x, snapshot->player.y,
+                                                  snapshot->item.x, snapshot->item.y);
+        // X is offered only where it could act within this step.
+        const bool offerAction = !itemUsed && itemDistance < kReach + 2 * kTopSpeed * macro + 8;
+        for (unsigned keys = 0; keys < 16; ++keys) {
+            if ((keys & kLeft) && (keys & kRight)) continue;  // the same as neither
+            if ((keys & kAction) && !offerAction) continue;
+            restore(*snapshot, world.game);
+            world.platform = restingPlatform;
+            holdKeys(world.platform, keys);
+            int frames = 0;
+            while (frames < macro) {
+                world.game.step();
+                ++frames;
+                const Game& g = world.game;
+                if (!g.goalMarker.itemUsed) {
+                    result.closestToItem = std::min(
+                        result.closestToItem,
+                        centreDistance(g.player.x, g.player.y, g.actionItem.x, g.actionItem.y));
+                } else {
+                    result.itemEverUsed = true;
+                    result.closestToGoal = std::min(
+                        result.closestToGoal,
+                        centreDistance(g.player.x, g.player.y, g.goalMarker.x, g.goalMarker.y));
+                }
+                if (g.levelComplete) break;
+            }
+            const std::uint64_t key = stateKey(world.game);
+            if (!seen.insert(key).second) continue;
+            const std::int32_t gFrames = parent.g + frames;
+            result.deepestFrames = std::max<long>(result.deepestFrames, gFrames);
+            nodes.push_back(Node{top.id, static_cast<std::uint8_t>(keys),
+                                 static_cast<std::uint8_t>(frames), gFrames});
+            snapshots.push_back(std::make_unique<Snapshot>(capture(world.game)));
+            ++result.states;
+            const float f = static_cast<float>(gFrames) +
+                            options.weight * estimate(world.game, estimator);
+            open.push({f, gFrames, static_cast<std::int32_t>(nodes.size() - 1)});
+        }
+    }
+
+    result.seconds = secondsSince(started);
+    if (goalNode < 0) {
+        result.exhausted = !boundReached;
+        std::ostringstream why;
+        if (boundReached)
+            why << "the search bound was reached (" << result.states << " states, "
+                << static_cast<int>(result.seconds + 0.5) << " s) before a way through was found; ";
+        else
+            why << "every reachable state was explored and none finishes the level; ";
+        if (!result.itemEverUsed) {
+            why << "Vodiv never got within reach of the action item (closest centre distance "
+                << static_cast<int>(result.closestToItem) << " px, reach is under 64)";
+        } else {
+            const auto landing = goalLanding(
+                [&] {
+                    GoalMarker g = world.game.goalMarker;
+                    g.itemUsed = true;
+                    return g;
+                }(),
+                world.game.tileMap);
+            why << "the item was used, but Vodiv never touched the goal marker (closest centre "
+                << "distance " << static_cast<int>(result.closestToGoal)
+                << " px, touching is under 32; the marker comes to rest near ("
+                << static_cast<int>(landing.first) << ", " << static_cast<int>(landing.second)
+                << "))";
+        }
+        result.reason = why.str();
+        return result;
+    }
+
+    // The line of play, then the fade into the next level with the keys left as they are.
+    std::vector<std::pair<unsigned, int>> steps;
+    for (std::int32_t id = goalNode; id > 0; id = nodes[id].parent)
+        steps.push_back({nodes[id].keys, nodes[id].frames});
+    std::reverse(steps.begin(), steps.end());
+    restore(*snapshots[goalNode], world.game);
+    world.platform = restingPlatform;
+    holdKeys(world.platform, nodes[goalNode].keys);
+    int fade = 0;
+    while (!levelLeft(world.game, level) && fade < kFinishLimit) {
+        world.game.step();
+        ++fade;
+    }
+    if (!steps.empty()) steps.back().second += fade;
+    result.frames = nodes[goalNode].g + fade;
+    result.script = scriptOf(steps);
+    result.solved = true;
+    result.verified = replayLevel(result.script, level, options.paths, result.frames + 10) ==
+                      result.frames;
+    if (!result.verified) {
+        result.solved = false;
+        result.reason = "internal error: the script found does not finish the level on replay";
+    }
+    result.seconds = secondsSince(started);
+    return result;
+}
+
+std::string describe(const SolveResult& r) {
+    std::ostringstream out;
+    out << "level " << r.level << ": ";
+    if (r.solved) out << "finished in " << r.frames << " frames";
+    else out << "cannot be finished: " << r.reason;
+    out << " (explored " << r.states << " states, " << r.expanded << " expanded, lines of play up to "
+        << r.deepestFrames << " frames, in ";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", r.seconds);
+    out << seconds << " s)";
+    return out.str();
+}
+
+}  // namespace quill::levels
