@@ -111,6 +111,22 @@ inline std::string format(const std::vector<LevelBlock>& blocks, Layout layout =
     return out.str();
 }
 
+// The blocks as text tokens in file order, for tests that put a bad token somewhere
+// (token index i of block b is b * 249 + i), and the tokens joined one line.
+inline std::vector<std::string> tokens(const std::vector<LevelBlock>& blocks) {
+    std::vector<std::string> all;
+    for (const LevelBlock& block : blocks)
+        for (int value : block.integers()) all.push_back(std::to_string(value));
+    return all;
+}
+inline std::string join(const std::vector<std::string>& tokens) {
+    std::string text;
+    for (const std::string& token : tokens) text += token + " ";
+    return text + "\n";
+}
+// Index of tile (c, r)'s code among a block's 249 integers.
+constexpr int tileToken(int column, int row) { return kHeaderCount + row * kColumns + column; }
+
 // A private folder under the system's temporary folder, removed with everything in it
 // when the object goes. Names are unique per process and per object, so tests may run
 // in parallel.
