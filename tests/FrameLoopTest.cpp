@@ -1,0 +1,416 @@
+// FrameLoopTest.cpp — the frame loop played headless: one event per frame with the last
+// one repeated, pause and resume, the simulation running on while paused, the music, the
+// fade and the level advance, the camera, the quit, and what each frame draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScenarioSupport.h"
+
+namespace quill {
+namespace {
+
+using scenario::goalRoom;
+using scenario::kFloorY;
+using scenario::kGoalX;
+using scenario::Scenario;
+using scenario::talkRoom;
+
+SimOptions atLevel(int n) {
+    SimOptions o;
+    o.startLevel = n;
+    return o;
+}
+
+std::vector<testlevels::LevelBlock> fiveGoalRooms() { return std::vector(5, goalRoom()); }
+
+// From level 5 of five goal rooms: use the spring, reach the marker, sit out the fade.
+bool reachEnding(Scenario& s) {
+    if (!s.reachGoal()) return false;
+    return s.runUntil([](const Game& g) { return g.gameFinished; }, 100);
+}
+
+const DrawCall& lastDraw(Scenario& s) { return s.lastFrame().back(); }
+
+// ---------------------------------------------------------------------------------------
+// Events
+
+TEST(FrameLoopEvents, AQuietFrameRepeatsTheLastEventTaken) {
+    Scenario s({talkRoom()});
+    s.placeVodiv(500);
+    s.run("event lostfocus\nframes 1\n");
+    EXPECT_TRUE(s.game().paused);
+    s.frames(20);
+    EXPECT_TRUE(s.game().paused) << "no new event: the focus loss is taken again and again";
+    EXPECT_EQ(s.game().lastEvent.type, EventType::LostFocus);
+
+    s.run("event mousepress\nframes 1\n");
+    EXPECT_FALSE(s.game().paused);
+    s.frames(20);
+    EXPECT_FALSE(s.game().paused) << "a click keeps the game running until a pausing event";
+}
+
+TEST(FrameLoopEvents, OneEventIsTakenPerFrameInArrivalOrder) {
+    Scenario s({talkRoom()});
+    s.placeVodiv(500);
+    s.run("event resized\nevent gainedfocus\nevent lostfocus\nevent mousepress\n");
+    EXPECT_EQ(s.platform().pendingEvents(), 4u);
+    const bool expected[] = {true, false, true, false, false, false};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        s.frames(1);
+        EXPECT_EQ(s.game().paused, expected[i]) << "frame " << i + 1;
+    }
+    EXPECT_EQ(s.platform().pendingEvents(), 0u);
+}
+
+TEST(FrameLoopEvents, EachEventKindPausesOrResumes) {
+    struct Case {
+        const char* script;  // queued before the frame that takes it
+        bool pausedBefore;
+        bool pausedAfter;
+    };
+    const Case cases[] = {
+        {"event resized", false, true},     {"event lostfocus", false, true},
+        {"event gainedfocus", true, false}, {"event mousepress", true, false},
+        {"press A", true, true},            {"press A", false, false},
+        {"release A", true, true},          {"release A", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + (c.pausedBefore ? " while paused" : " while playing"));
+        Scenario s({talkRoom()});
+        s.placeVodiv(500);
+        if (c.pausedBefore) s.run("event resized\nframes 1\n");
+        ASSERT_EQ(s.game().paused, c.pausedBefore);
+        s.run(std::string(c.script) + "\nframes 1\n");
+        EXPECT_EQ(s.game().paused, c.pausedAfter);
+        s.frames(3);
+        EXPECT_EQ(s.game().paused, c.pausedAfter) << "the effect lasts over quiet frames";
+    }
+}
+
+TEST(FrameLoopEvents, HeldKeysFollowArrivalWhileTheKeyEventWaitsItsTurn) {
+    Scenario s({talkRoom()});
+    s.placeVodiv(400);
+    s.run("event resized\nevent mousepress\npress Right\n");
+    s.frames(1);
+    EXPECT_EQ(s.game().lastEvent.type, EventType::Resized);
+    // Right is held from its arrival: the walk push (+0.125) less friction (0.1).
+    EXPECT_FLOAT_EQ(s.game().player.vx, 0.025f);
+    s.frames(1);
+    EXPECT_EQ(s.game().lastEvent.type, EventType::MouseButtonPressed);
+    s.frames(1);
+    EXPECT_EQ(s.game().lastEvent.type, EventType::KeyPressed);
+    EXPECT_EQ(s.game().lastEvent.key, key::Right);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pause: the simulation runs on
+
+TEST(FrameLoopPause, HeldArrowsStillMoveVodivWhilePausedByAResize) {
+    Scenario s({talkRoom()});
+    s.placeVodiv(400);
+    s.run("event resized\npress Right\nframes 40\n");
+    EXPECT_TRUE(s.game().paused);
+    // 40 frames of +0.125 push and 0.1 friction: 0.025 a frame.
+    EXPECT_NEAR(s.game().player.vx, 1.0f, 1e-4);
+    EXPECT_GT(s.game().player.x, 400 + 15);
+    EXPECT_FALSE(s.game().player.facingLeft);
+    // Only the notice and Vodiv are drawn, at his new place.
+    const auto& drawn = s.lastFrame();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].kind, DrawCall::Kind::Text);
+    EXPECT_EQ(drawn[0].text.string, "PAUSED");
+    EXPECT_EQ(drawn[1].kind, DrawCall::Kind::Sprite);
+    EXPECT_EQ(drawn[1].sprite.x, s.game().player.x);
+}
+
+TEST(FrameLoopPause, LosingTheFocusReleasesEveryKey) {
+    Scenario s({talkRoom()});
+    s.placeVodiv(400);
+    s.run("press Right Space X\nframes 20\n");
+    ASSERT_NEAR(s.game().player.vx, 0.5f, 1e-4);
+    s.run("event lostfocus\nframes 1\n");
+    EXPECT_TRUE(s.game().paused);
+    EXPECT_FALSE(s.platform().isKeyHeld(key::Right));
+    EXPECT_FALSE(s.platform().isKeyHeld(key::Space));
+    EXPECT_FALSE(s.platform().isKeyHeld(key::X));
+    // No push any more: only friction, 0.1 a frame.
+    EXPECT_NEAR(s.game().player.vx, 0.4f, 1e-4);
+    s.frames(10);
+    EXPECT_EQ(s.game().player.vx, 0.0f) << "he only slides to a stop";
+}
+
+// ---------------------------------------------------------------------------------------
+// Music
+
+TEST(FrameLoopMusic, SilentOnTheScreensThenLoopingFromTheFirstFrameOfPlay) {
+    SimOptions o;
+    o.screens = true;
+    o.startupSeconds = 8.5;  // 60 intro frames: 8.5 s + 60 / 120 s = 9 s
+    Scenario s({talkRoom()}, o);
+    s.frames(60);
+    EXPECT_EQ(s.game().shownScreen, Screen::Intro);
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Stopped);
+    EXPECT_FALSE(s.platform().loop(SoundId::Music));
+    s.frames(1);
+    EXPECT_EQ(s.game().shownScreen, Screen::Play);
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Playing);
+    EXPECT_TRUE(s.platform().loop(SoundId::Music));
+
+    s.run("event lostfocus\nframes 1\n");
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    s.frames(5);
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    s.run("event mousepress\nframes 1\n");
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Playing);
+}
+
+TEST(FrameLoopMusic, StoppedOnTheEndingAndLeftAloneWhilePausedThere) {
+    Scenario playing(fiveGoalRooms(), atLevel(5));
+    ASSERT_TRUE(reachEnding(playing));
+    EXPECT_EQ(playing.platform().status(SoundId::Music), SoundStatus::Stopped);
+
+    // Paused before the ending begins: the paused and finished frames neither stop nor
+    // resume the paused music; the first ending frame after a click stops it.
+    Scenario s(fiveGoalRooms(), atLevel(5));
+    ASSERT_TRUE(s.reachGoal());
+    s.run("event lostfocus\nframes 1\n");
+    ASSERT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    ASSERT_TRUE(s.runUntil([](const Game& g) { return g.gameFinished; }, 100));
+    s.frames(5);
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    EXPECT_TRUE(s.lastFrame().empty()) << "paused on the ending: a black frame";
+    s.run("event mousepress\nframes 1\n");
+    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Stopped);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fade and level advance
+
+TEST(FrameLoopFade, SixtyTwoDarkerFramesThenTheNextLevelOnTheSixtyThird) {
+    Scenario s({goalRoom(), goalRoom()});
+    ASSERT_TRUE(s.reachGoal());
+    const Game& g = s.game();
+    // The frame the marker is reached: the ding, the overlay still transparent.
+    EXPECT_TRUE(s.started(SoundId::Ding));
+    EXPECT_EQ(g.fadeAlpha, 0);
+    ASSERT_EQ(lastDraw(s).kind, DrawCall::Kind::Rect);
+    EXPECT_EQ(lastDraw(s).rect.color.a, 0);
+    const float standX = g.player.x, standY = g.player.y;
+
+    // Keys held during the fade do nothing.
+    s.run("press Left Space X\n");
+    for (int k = 1; k <= 62; ++k) {
+        s.frames(1);
+        SCOPED_TRACE("fade frame " + std::to_string(k));
+        ASSERT_EQ(g.levelNumber, 1);
+        ASSERT_TRUE(g.levelComplete);
+        EXPECT_EQ(g.fadeAlpha, 4 * k);
+        ASSERT_EQ(lastDraw(s).kind, DrawCall::Kind::Rect);
+        EXPECT_EQ(lastDraw(s).rect.color, (Color{0, 0, 0, static_cast<std::uint8_t>(4 * k)}));
+        EXPECT_FALSE(g.player.facingLeft);
+        EXPECT_EQ(g.player.x, standX);
+        EXPECT_EQ(g.player.y, standY);
+    }
+    const Color lastLineColor = g.caption.color;
+    const float lastLineX = g.caption.x, lastLineY = g.caption.y;
+
+    s.frames(1);
+    EXPECT_EQ(g.levelNumber, 2);
+    EXPECT_FALSE(g.levelComplete);
+    EXPECT_EQ(g.fadeAlpha, 0);
+    EXPECT_EQ(lastDraw(s).rect.color, (Color{0, 0, 0, 0})) << "no fade-in";
+    // Back at (0, 0), then this frame's update: one step of gravity.
+    EXPECT_EQ(g.player.x, 0.0f);
+    EXPECT_EQ(g.player.y, 0.15f);
+    EXPECT_EQ(g.caption.string, "");
+    EXPECT_EQ(g.caption.color, lastLineColor);
+    EXPECT_EQ(g.caption.x, lastLineX);
+    EXPECT_EQ(g.caption.y, lastLineY);
+    EXPECT_FALSE(g.goalMarker.itemUsed);
+    EXPECT_FALSE(s.started(SoundId::Ding)) << "the hidden marker cannot be reached again";
+}
+
+TEST(FrameLoopFade, ReachingTheGoalWhilePausedStillAdvancesBehindTheNotice) {
+    Scenario s({goalRoom(), goalRoom()});
+    s.run("event resized\nframes 1\n");
+    ASSERT_TRUE(s.reachGoal()) << "the action key and the goal test run while paused";
+    EXPECT_TRUE(s.game().paused);
+    s.frames(62);
+    EXPECT_EQ(s.game().levelNumber, 1);
+    s.frames(1);
+    EXPECT_EQ(s.game().levelNumber, 2);
+    EXPECT_TRUE(s.game().paused);
+    const auto& drawn = s.lastFrame();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text.string, "PAUSED");
+    EXPECT_EQ(drawn[1].sprite.x, 0.0f);
+    EXPECT_EQ(drawn[1].sprite.y, 0.15f);
+}
+
+// ---------------------------------------------------------------------------------------
+// Camera
+
+TEST(FrameLoopCamera, FollowsVodivFromTheSecondFrame) {
+    struct Case {
+        float x;
+        int floorRow;  // Vodiv stands on it: y = 32 * floorRow - 32
+        float centreX, centreY;
+    };
+    const Case cases[] = {
+        {100, 11, 160, 288},   {191.5f, 11, 160, 288}, {192, 11, 160, 288},
+        {300, 11, 268, 288},   {512, 11, 480, 288},    {512.5f, 11, 480, 288},
+        {612, 11, 480, 288},   {300, 9, 268, 288},     {300, 8, 268, 256},
+        {300, 3, 268, 96},     {300, 1, 268, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("x " + std::to_string(c.x) + ", floor row " + std::to_string(c.floorRow));
+        testlevels::LevelBlock block;
+        block.floorRow(c.floorRow).setHeader({0, 0, 4, 0, 0, 1, 0, 2, 0});
+        Scenario s({block});
+        s.placeVodiv(c.x, 32.0f * c.floorRow - 32.0f);
+        s.frames(1);
+        for (const DrawCall& d : s.lastFrame()) {
+            ASSERT_EQ(d.view.centerX, 320.0f);
+            ASSERT_EQ(d.view.centerY, 192.0f);
+            ASSERT_EQ(d.view.halfWidth, 160.0f);
+            ASSERT_EQ(d.view.halfHeight, 96.0f);
+        }
+        s.frames(1);
+        ASSERT_EQ(s.game().player.x, c.x) << "Vodiv stands still";
+        const View& v = s.lastFrame().front().view;
+        EXPECT_EQ(v.centerX, c.centreX);
+        EXPECT_EQ(v.centerY, c.centreY);
+        EXPECT_EQ(v.halfWidth, 160.0f);
+        EXPECT_EQ(v.halfHeight, 96.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Quit
+
+TEST(FrameLoopQuit, ACloseEndsTheLoopAfterTheCurrentFrameIsShown) {
+    enum class State { Playing, Paused, Fading, Ending };
+    for (State state : {State::Playing, State::Paused, State::Fading, State::Ending}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        Scenario s(fiveGoalRooms(), atLevel(state == State::Ending ? 5 : 1));
+        s.placeVodiv(300);
+        s.frames(2);
+        if (state == State::Paused) {
+            s.run("event resized\nframes 1\n");
+        } else if (state == State::Fading) {
+            ASSERT_TRUE(s.reachGoal());
+        } else if (state == State::Ending) {
+            ASSERT_TRUE(reachEnding(s));
+        }
+        const long before = s.platform().framesShown();
+        s.run("event closed\nframes 10\n");
+        EXPECT_EQ(s.platform().framesShown(), before + 1) << "exactly the closing frame is shown";
+        EXPECT_TRUE(s.game().quitRequested);
+        EXPECT_TRUE(s.game().finished());
+        EXPECT_FALSE(s.lastFrame().empty()) << "the closing frame was drawn";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// What is drawn, by paused and finished
+
+void expectTiles(const std::vector<DrawCall>& drawn) {
+    ASSERT_GE(drawn.size(), static_cast<std::size_t>(kTileCount));
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const DrawCall& d = drawn[static_cast<std::size_t>(r * kColumns + c)];
+            ASSERT_EQ(d.kind, DrawCall::Kind::Sprite);
+            ASSERT_EQ(d.sprite.image, ImageId::TileSheet);
+            ASSERT_EQ(d.sprite.x, 32.0f * c);
+            ASSERT_EQ(d.sprite.y, 32.0f * r);
+        }
+}
+
+void expectSpriteAt(const DrawCall& d, const Sprite& sprite, float x, float y, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(d.kind, DrawCall::Kind::Sprite);
+    EXPECT_EQ(d.sprite.x, x);
+    EXPECT_EQ(d.sprite.y, y);
+    EXPECT_EQ(d.sprite.cell, sprite.cell);
+    EXPECT_EQ(d.sprite.image, ImageId::ActorSheet);
+}
+
+TEST(FrameLoopDraw, PlayingDrawsTheWorldInItsOrder) {
+    Scenario s({talkRoom(0, 0)});
+    s.placeVodiv(450);
+    s.run("press Left\nframes 10\nrelease Left\nframes 1\n");
+    const Game& g = s.game();
+    const auto& before = s.lastFrame();
+    ASSERT_EQ(before.size(), 240u + 6u);
+    expectTiles(before);
+    expectSpriteAt(before[240], g.actionItem.sprite, g.actionItem.x, g.actionItem.y, "item");
+    expectSpriteAt(before[241], g.stranger.sprite, g.stranger.x, g.stranger.y, "stranger");
+    expectSpriteAt(before[242], g.cat.sprite, g.cat.x, g.cat.y, "cat");
+    expectSpriteAt(before[243], g.player.sprite, g.player.x, g.player.y, "Vodiv");
+    EXPECT_TRUE(before[243].sprite.mirrored) << "he walked left";
+    ASSERT_EQ(before[244].kind, DrawCall::Kind::Text);
+    EXPECT_EQ(before[244].text.string, kHelpText);
+    ASSERT_EQ(before[245].kind, DrawCall::Kind::Rect);
+    EXPECT_EQ(before[245].rect.width, 640.0f);
+    EXPECT_EQ(before[245].rect.height, 384.0f);
+
+    // After the gush: both pieces and the goal marker join in.
+    s.placeVodiv(224);
+    s.run("press Right X\nframes 1\n");
+    const auto& after = s.lastFrame();
+    ASSERT_EQ(after.size(), 240u + 9u);
+    expectTiles(after);
+    expectSpriteAt(after[240], g.actionItem.sprite, g.actionItem.x, g.actionItem.y, "item");
+    expectSpriteAt(after[241], g.flyingPieces[0].sprite, g.flyingPieces[0].x, g.flyingPieces[0].y,
+                   "first piece");
+    expectSpriteAt(after[242], g.flyingPieces[1].sprite, g.flyingPieces[1].x, g.flyingPieces[1].y,
+                   "second piece");
+    expectSpriteAt(after[243], g.stranger.sprite, g.stranger.x, g.stranger.y, "stranger");
+    expectSpriteAt(after[244], g.cat.sprite, g.cat.x, g.cat.y, "cat");
+    expectSpriteAt(after[245], g.goalMarker.sprite, g.goalMarker.x, g.goalMarker.y, "goal");
+    expectSpriteAt(after[246], g.player.sprite, g.player.x, g.player.y, "Vodiv");
+    EXPECT_FALSE(after[246].sprite.mirrored);
+    EXPECT_EQ(after[247].text.string, g.player.speech);
+    EXPECT_EQ(after[248].kind, DrawCall::Kind::Rect);
+}
+
+TEST(FrameLoopDraw, PausedDrawsOnlyTheNoticeAndVodiv) {
+    Scenario s({talkRoom()});
+    s.placeVodiv(400);
+    s.run("press Left\nframes 1\nevent lostfocus\nframes 1\n");
+    const auto& drawn = s.lastFrame();
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(drawn[0].kind, DrawCall::Kind::Text);
+    EXPECT_EQ(drawn[0].text.string, "PAUSED");
+    EXPECT_EQ(drawn[0].text.x, 40.0f);
+    EXPECT_EQ(drawn[0].text.y, 260.0f);
+    expectSpriteAt(drawn[1], s.game().player.sprite, s.game().player.x, s.game().player.y, "Vodiv");
+    EXPECT_TRUE(drawn[1].sprite.mirrored) << "mirrored in the paused picture too";
+}
+
+TEST(FrameLoopDraw, TheEndingDrawsItsTextAloneAndPausedItIsBlack) {
+    Scenario s(fiveGoalRooms(), atLevel(5));
+    ASSERT_TRUE(reachEnding(s));
+    for (int i = 0; i < 3; ++i) {
+        const auto& drawn = s.lastFrame();
+        ASSERT_EQ(drawn.size(), 1u);
+        ASSERT_EQ(drawn[0].kind, DrawCall::Kind::Text);
+        EXPECT_EQ(drawn[0].text.string, kEndingText);
+        EXPECT_EQ(drawn[0].text.size, 30u);
+        EXPECT_EQ(drawn[0].text.color, (Color{255, 255, 255, 255}));
+        EXPECT_EQ(drawn[0].text.x, 120.0f);
+        EXPECT_EQ(drawn[0].text.y, 16.0f);
+        EXPECT_EQ(drawn[0].view.centerX, 320.0f);
+        EXPECT_EQ(drawn[0].view.centerY, 186.0f);
+        EXPECT_EQ(drawn[0].view.halfWidth, 320.0f);
+        EXPECT_EQ(drawn[0].view.halfHeight, 186.0f);
+        s.frames(1);
+    }
+    s.run("event lostfocus\nframes 1\n");
+    EXPECT_TRUE(s.lastFrame().empty());
+}
+
+}  // namespace
+}  // namespace quill

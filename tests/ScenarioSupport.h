@@ -1,0 +1,127 @@
+// ScenarioSupport.h — what the scenario tests share: tiny rooms written by the test, a
+// whole Game on the scripted platform built on them, and input scripts given as text.
+//
+//   quill::scenario::Scenario s({quill::scenario::goalRoom()});
+//   s.run("press X\nframes 1\n");
+//   EXPECT_TRUE(s.game().goalMarker.itemUsed);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestLevels.h"
+#include "sim/Simulation.h"
+
+namespace quill::scenario {
+
+using testlevels::LevelBlock;
+
+// Where Vodiv stands at rest on the floor of row 11: just clear of its top (y + 32 < 352),
+// as a landing leaves him, so that he can walk; one step of gravity (0.15) touches it.
+constexpr float kFloorY = 319.875f;
+
+// A room of background tiles with a solid floor in row 11 and the given header
+// (types, then tile columns and rows of the stranger, the item and the cat).
+inline LevelBlock room(int strangerType, int itemType, int strangerColumn, int strangerRow,
+                       int itemColumn, int itemRow, int catColumn, int catRow) {
+    LevelBlock block;
+    block.floorRow(11);
+    block.setHeader({0, strangerType, itemType, strangerColumn, strangerRow, itemColumn, itemRow,
+                     catColumn, catRow});
+    return block;
+}
+
+// The room for reaching a goal: a spring (type 2) at column 18, the stranger far left at
+// column 3 and the cat at `catColumn`. Vodiv at kGoalX on the floor reaches the item,
+// and the goal marker of every level once it has fallen onto the floor.
+constexpr float kGoalX = 590;
+inline LevelBlock goalRoom(int catColumn = 1) { return room(0, 2, 3, 10, 18, 10, catColumn, 10); }
+
+// The room for the talking rules: stranger at column 6 (x 192), item at column 7 (x 224),
+// cat at column 8 (x 256), all on the floor.
+inline LevelBlock talkRoom(int strangerType = 0, int itemType = 0) {
+    return room(strangerType, itemType, 6, 10, 7, 10, 8, 10);
+}
+
+// A Game on the scripted platform, with its level file and its sound files in a folder
+// of its own. The sound files exist (so the music really plays); the sprite sheet and the
+// font do not, which the game does not mind.
+class Scenario {
+public:
+    explicit Scenario(const std::vector<LevelBlock>& levels, SimOptions options = {}) {
+        options.paths.levels = dir_.write("levels.txt", testlevels::format(levels));
+        options.paths.gush = dir_.write("gush.wav", "sound");
+        options.paths.click = dir_.write("click.wav", "sound");
+        options.paths.spring = dir_.write("spring.wav", "sound");
+        options.paths.ding = dir_.write("ding.wav", "sound");
+        options.paths.music = dir_.write("music.ogg", "sound");
+        options.paths.sprites = dir_.missing("sprites.png");
+        options.paths.font = dir_.missing("font.ttf");
+        sim_ = std::make_unique<Simulation>(options);
+    }
+
+    Game& game() { return sim_->game; }
+    ScriptedPlatform& platform() { return sim_->platform; }
+    Simulation& sim() { return *sim_; }
+
+    // Runs an input script given as text; a malformed script fails the test.
+    void run(const std::string& text, const Simulation::FrameObserver& onFrame = {}) {
+        std::istringstream in(text);
+        std::string error;
+        const auto script = parseScript(in, "scenario", error);
+        ASSERT_TRUE(script.has_value()) << error;
+        sim_->run(*script, onFrame);
+    }
+    void frames(long n, const Simulation::FrameObserver& onFrame = {}) { sim_->runFrames(n, onFrame); }
+
+    // Runs frames until `done` holds after a frame (true) or `limit` frames have passed.
+    bool runUntil(const std::function<bool(const Game&)>& done, long limit = 2000) {
+        for (long i = 0; i < limit && !sim_->stopped(); ++i) {
+            sim_->runFrames(1);
+            if (done(sim_->game)) return true;
+        }
+        return false;
+    }
+
+    // Puts Vodiv at rest at (x, y), standing on what lies below (the floor by default).
+    void placeVodiv(float x, float y = kFloorY) {
+        Player& p = game().player;
+        p.x = x;
+        p.y = y;
+        p.vx = 0;
+        p.vy = 0;
+    }
+
+    // Uses the goal room's spring and stands on the goal marker: X for one frame at
+    // kGoalX, then frames until the level is complete. Returns false if it never is.
+    bool reachGoal() {
+        placeVodiv(kGoalX);
+        run("press X\nframes 1\nrelease X\n");
+        return runUntil([](const Game& g) { return g.levelComplete; }, 400);
+    }
+
+    // What the last displayed frame drew.
+    const std::vector<DrawCall>& lastFrame() { return platform().lastFrame(); }
+    // Whether `id` was started in the last displayed frame.
+    bool started(SoundId id) {
+        for (SoundId s : platform().soundsStartedLastFrame())
+            if (s == id) return true;
+        return false;
+    }
+    int solidCount() {
+        int n = 0;
+        for (const Tile& t : game().tileMap.tiles) n += t.solid ? 1 : 0;
+        return n;
+    }
+
+private:
+    testlevels::TempDir dir_;
+    std::unique_ptr<Simulation> sim_;
+};
+
+}  // namespace quill::scenario
