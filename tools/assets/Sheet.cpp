@@ -699,9 +699,8 @@ void paintStreet(sf::Image& sheet, int row) {
 // --- Level 2: an insurance office lobby --------------------------------------------------
 void paintOffice(sf::Image& sheet, int row) {
     const PixelFn background = [](int x, int y) {
-        // Striped wallpaper with a dado rail.
-        if (y == 22) return sf::Color(150, 120, 90);
-        if (y > 22) return ((x / 4) % 2) ? sf::Color(200, 180, 150) : sf::Color(190, 170, 140);
+        // Striped wallpaper with a small diamond print.
+        if ((x % 16 == 12) && (y % 16 == 4)) return sf::Color(206, 190, 150);
         return (x % 8 < 2) ? sf::Color(226, 214, 180) : sf::Color(238, 228, 198);
     };
     paintTile(sheet, 1, row, [](int x, int y) {
@@ -807,7 +806,7 @@ void paintPark(sf::Image& sheet, int row) {
         sf::Color c(60, 150, 64);
         if (n < 0.3f) c = sf::Color(44, 120, 52);
         if (n > 0.8f || (dx < -4 && dy < -4 && n > 0.5f)) c = sf::Color(110, 196, 90);
-        if (noise(x, y, 28) < 0.02f) c = sf::Color(230, 60, 60);  // an apple
+        if (noise(x, y, 28) < 0.006f) c = sf::Color(230, 60, 60);  // an apple
         return c;
     });
     // 6: flowers in the grass.
@@ -853,13 +852,13 @@ void paintUnderpass(sf::Image& sheet, int row) {
         if (d < 14) return mix(bg, sf::Color(250, 190, 110), 0.45f * (1 - d / 14));
         return bg;
     });
-    // 5: a pipe along the wall.
+    // 5: a drainpipe running down the wall.
     paintTile(sheet, 6, row, [=](int x, int y) {
-        if (y >= 12 && y <= 19) {
+        if (x >= 12 && x <= 19) {
             sf::Color c(96, 140, 120);
-            if (y == 12) c = sf::Color(150, 190, 170);
-            if (y == 19) c = sf::Color(60, 90, 80);
-            if (x == 8 || x == 24) c = sf::Color(60, 90, 80);
+            if (x == 12) c = sf::Color(150, 190, 170);
+            if (x == 19) c = sf::Color(60, 90, 80);
+            if (y == 8 || y == 24) c = sf::Color(60, 90, 80);
             return c;
         }
         return background(x, y);
@@ -876,9 +875,9 @@ void paintUnderpass(sf::Image& sheet, int row) {
 // --- Level 5: the Post Office ------------------------------------------------------------
 void paintPostOffice(sf::Image& sheet, int row) {
     const PixelFn background = [](int x, int y) {
-        if (y >= 20) return (x % 8 == 0) ? sf::Color(120, 70, 40) : sf::Color(150, 92, 56);  // wainscot
-        if (y == 19) return sf::Color(100, 60, 34);
-        return ((x + y) % 16 == 0) ? sf::Color(248, 232, 180) : sf::Color(244, 226, 168);
+        // Plaster with a faint lattice of the Post Office's own yellow.
+        if ((x + y) % 16 == 0 || (x - y + 32) % 16 == 0) return sf::Color(238, 218, 156);
+        return sf::Color(246, 230, 176);
     };
     paintTile(sheet, 1, row, [](int x, int y) {
         // Parquet in a herringbone-ish pattern.
