@@ -9,6 +9,7 @@
 #include "Levels.h"
 #include "Preview.h"
 #include "Sheet.h"
+#include "Sound.h"
 
 namespace {
 
@@ -46,5 +47,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!quillassets::writeLevels(levels, error)) return fail(error);
     if (!writeText(out + "/level1.txt", levels.str())) return fail("cannot write " + out + "/level1.txt");
+    quillassets::SoundReport sounds;
+    if (!quillassets::writeSounds(out, sounds)) return fail("cannot write the sounds into " + out);
     return 0;
 }
