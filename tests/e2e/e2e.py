@@ -108,42 +108,56 @@ class Image:
         i = (y * self.width + x) * 3
         return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
 
-    def points(self, test, area=None):
-        """(x, y) of every pixel in area (x0, y0, x1, y1; end exclusive) for which test(r, g, b)."""
+    def mask(self, colours):
+        """One byte per pixel, 1 where the pixel lies in colours = (low, high) per channel."""
+        low, high = colours
+        result = None
+        for ch in range(3):
+            table = bytes(1 if low[ch] <= v <= high[ch] else 0 for v in range(256))
+            plane = int.from_bytes(self.rgb[ch::3].translate(table), "big")
+            result = plane if result is None else result & plane
+        return result.to_bytes(self.width * self.height, "big")
+
+    def _rows(self, colours, area):
         x0, y0, x1, y1 = area or (0, 0, self.width, self.height)
         x0, y0 = max(0, x0), max(0, y0)
         x1, y1 = min(self.width, x1), min(self.height, y1)
-        d, found = self.rgb, []
+        m = self.mask(colours)
         for y in range(y0, y1):
-            row = (y * self.width) * 3
-            for x in range(x0, x1):
-                i = row + x * 3
-                if test(d[i], d[i + 1], d[i + 2]):
-                    found.append((x, y))
-        return found
+            yield y, m[y * self.width + x0:y * self.width + x1], x0
 
-    def count(self, test, area=None):
-        return len(self.points(test, area))
+    def count(self, colours, area=None):
+        """How many pixels in area (x0, y0, x1, y1; ends exclusive) have such a colour."""
+        return sum(row.count(1) for _, row, _ in self._rows(colours, area))
 
-    def box(self, test, area=None):
-        """Bounding box (x0, y0, x1, y1) of the matching pixels, or None."""
-        pts = self.points(test, area)
-        if not pts:
-            return None
-        xs, ys = [p[0] for p in pts], [p[1] for p in pts]
-        return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+    def box(self, colours, area=None):
+        """Bounding box (x0, y0, x1, y1) of the pixels of such a colour, or None."""
+        found = None
+        for y, row, x0 in self._rows(colours, area):
+            a = row.find(1)
+            if a < 0:
+                continue
+            b = row.rfind(1)
+            if found is None:
+                found = [x0 + a, y, x0 + b + 1, y + 1]
+            else:
+                found = [min(found[0], x0 + a), found[1], max(found[2], x0 + b + 1), y + 1]
+        return tuple(found) if found else None
+
+    def columns(self, colours, y):
+        """The x of every pixel of such a colour in row y."""
+        row = self.mask(colours)[y * self.width:(y + 1) * self.width]
+        return [x for x, v in enumerate(row) if v]
 
     def differs(self, other, threshold=1000):
         """Whether more than `threshold` pixels differ (a player would see the change)."""
         if (self.width, self.height) != (other.width, other.height):
             return True
-        a, b, n = self.rgb, other.rgb, 0
-        for i in range(0, len(a), 3):
-            if a[i] != b[i] or a[i + 1] != b[i + 1] or a[i + 2] != b[i + 2]:
-                n += 1
-                if n > threshold:
-                    return True
-        return False
+        x = (int.from_bytes(self.rgb, "big") ^ int.from_bytes(other.rgb, "big"))
+        d = x.to_bytes(len(self.rgb), "big").translate(bytes([0] + [1] * 255))
+        per_pixel = (int.from_bytes(d[0::3], "big") | int.from_bytes(d[1::3], "big")
+                     | int.from_bytes(d[2::3], "big"))
+        return per_pixel.to_bytes(self.width * self.height, "big").count(1) > threshold
 
     def save_png(self, path):
         raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
@@ -152,17 +166,11 @@ class Image:
 
 
 def near(colour, tolerance=24):
-    cr, cg, cb = colour
-    return lambda r, g, b: abs(r - cr) <= tolerance and abs(g - cg) <= tolerance and abs(b - cb) <= tolerance
+    """The colours within `tolerance` of `colour` in each channel."""
+    return (tuple(max(0, c - tolerance) for c in colour), tuple(min(255, c + tolerance) for c in colour))
 
 
-def whitish(r, g, b):
-    return r > 190 and g > 190 and b > 190
-
-
-def coloured(r, g, b):
-    """Not black, white or grey: what text in white on black never produces."""
-    return max(r, g, b) - min(r, g, b) > 30
+WHITISH = ((191, 191, 191), (255, 255, 255))   # white text and its brightest edges
 
 
 def write_png(path, width, height, raw, colour_type):
@@ -461,8 +469,12 @@ class Game:
                 self.window = int(r.stdout.split()[0])
                 return self.window
             if not self.alive():
-                raise RuntimeError("the game ended (status %s) before its window showed:\n%s"
-                                   % (self.proc.returncode, self.log()))
+                raise RuntimeError("the game ended (status %s) before its window showed "
+                                   "(Xvfb on %s %s):\n%s"
+                                   % (self.proc.returncode, self.xvfb.display,
+                                      "running" if self.xvfb.proc.poll() is None
+                                      else "ended with status %s" % self.xvfb.proc.returncode,
+                                      self.log()))
             time.sleep(0.02)
         raise RuntimeError("no window titled %r within %d s" % (TITLE, timeout))
 
@@ -556,7 +568,7 @@ def standing_at_start(img):
 
 
 def text_box(img):
-    return img.box(whitish)
+    return img.box(WHITISH)
 
 
 def screen_kind(img):

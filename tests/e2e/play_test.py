@@ -1,0 +1,75 @@
+"""play_test.py — Vodiv walks in the real window and the view follows him.
+
+The test's own room (e2e.make_level: an open floor) and sprite sheet (e2e.make_sheet:
+Vodiv magenta, the background tile with a dark stripe at its left edge) let the pictures
+say where Vodiv is and where the room is. Holding Right, Vodiv first walks across the
+window (the view stays put while he is left of level x 192), then stays at window x 384
+while the room slides under him: the stripes move, he does not.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+FOLLOW_X = 384        # window x of Vodiv's left edge while the view follows him
+STRIPE_ROW = 40       # a window row that shows only background tiles
+
+
+def stripe_phase(img):
+    """Window x, modulo one 64-pixel tile, at which the background stripes begin."""
+    xs = set(img.columns(e2e.near(e2e.STRIPE, 8), STRIPE_ROW))
+    starts = sorted(x for x in xs if x - 1 not in xs)
+    return starts[0] % 64 if starts else None
+
+
+def main():
+    args = e2e.parse_args()
+    e2e.require_real_window_tools()
+    checks = e2e.Checks()
+    workdir = e2e.prepare_workdir(args, "play")
+    with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as x, e2e.Game(args, x, workdir) as game:
+        game.wait_window()
+        try:
+            game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
+            game.key("Return")
+            start, _ = game.wait_for(e2e.standing_at_start, 3.0, "Vodiv standing at the start")
+            start.save_png(os.path.join(workdir, "start.png"))
+            checks.check(stripe_phase(start) == 0,
+                         "before he moves the view shows the room from its left edge")
+
+            game.key_down("Right")
+            samples = []
+            until = game.now() + 2.0
+            while game.now() < until:
+                img, t = game.shot()
+                samples.append((t, e2e.vodiv_box(img), stripe_phase(img)))
+            game.key_up("Right")
+            img.save_png(os.path.join(workdir, "walked.png"))
+            print("Vodiv's window x and stripe phase:",
+                  " ".join("%d/%s" % (b[0], p) for _, b, p in samples if b))
+
+            checks.check(img.differs(start), "holding Right changes the picture")
+            boxes = [b for _, b, _ in samples]
+            checks.check(all(b is not None for b in boxes), "Vodiv stays in view while he walks")
+            boxes = [b for b in boxes if b is not None]
+            checks.check(any(0 < b[0] < FOLLOW_X - 32 for b in boxes),
+                         "Vodiv first walks across the window")
+            following = [(b, p) for _, b, p in samples if b and b[0] >= FOLLOW_X - 16]
+            checks.check(len(following) >= 2 and all(b[0] <= FOLLOW_X + 16 for b, _ in following),
+                         "further on he stays at window x %d (%s)"
+                         % (FOLLOW_X, sorted({b[0] for b, _ in following})))
+            checks.check(len({p for _, p in following}) >= 2,
+                         "while he stays there the room slides under him (stripe phases %s)"
+                         % sorted({p for _, p in following}, key=str))
+        except RuntimeError as e:
+            checks.check(False, str(e))
+        sent = game.request_close()
+        status = game.wait_exit(3.0)
+        checks.check(status == 0 and game.now() - sent < 1.0,
+                     "closing the window ends the game with status 0 within a second (status %s)" % status)
+    checks.finish()
+
+
+if __name__ == "__main__":
+    main()
