@@ -123,8 +123,9 @@ TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
         EXPECT_EQ(shown[kLateFrame], gridPoint(kStart, kLateFrame, 120) + late);
         // Every other frame is on the original grid: the next one comes a little sooner.
         for (int k = 0; k < 100; ++k) {
-            if (k != kLateFrame)
+            if (k != kLateFrame) {
                 ASSERT_EQ(shown[static_cast<std::size_t>(k)], gridPoint(kStart, k, 120)) << "frame " << k;
+            }
         }
         EXPECT_EQ(pacer.reanchors(), 0);
     }

@@ -1,0 +1,307 @@
+// WindowBench.cpp — the game in a real window (run it under Xvfb): frame pacing, start-up
+// time and peak memory, each measured in a fresh process and printed as a table.
+//
+//   quill_bench_window [--seconds S] [--runs N] [--hold S] [--game PATH]
+//
+//   --seconds S   how long each frame-pacing run records (default 10)
+//   --runs N      start-up runs of the game and of the bare window, taken in turn (default 5)
+//   --hold S      how long each start-up process runs before its peak memory is read (default 3)
+//   --game PATH   also read the peak memory of the game binary itself after --hold seconds
+//
+// Frame pacing: the game in play (a Game on the SFML platform, as the game binary builds
+// it), once with our display step and once with SFML's setFramerateLimit(120); the time
+// each display step returns is recorded. Start-up: from just before the process is
+// started (fork and exec) to just after its first frame was shown, for the game's title
+// frame and for quill_bench_bare, the bare SFML window with the same settings. Run from
+// the repository root: the game reads its assets from there.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchClock.h"
+#include "game/Game.h"
+#include "platform/SfmlPlatform.h"
+
+namespace {
+
+using quill::bench::monotonicNanoseconds;
+
+// The SFML platform with the time at which each display step returned.
+class TimedPlatform final : public quill::Platform {
+public:
+    explicit TimedPlatform(quill::SfmlPlatform& inner) : inner_(inner) {}
+    std::vector<long long> shown;
+    bool recording = true;
+
+    void startClock() override { inner_.startClock(); }
+    void createWindow(const std::string& title) override { inner_.createWindow(title); }
+    void loadFont(const std::string& path, unsigned size) override { inner_.loadFont(path, size); }
+    void setFrameRateLimit(unsigned fps) override { inner_.setFrameRateLimit(fps); }
+    void loadSound(quill::SoundId id, const std::string& path) override { inner_.loadSound(id, path); }
+    void loadImage(quill::ImageId id, const std::string& path) override { inner_.loadImage(id, path); }
+    bool pollEvent(quill::Event& event) override { return inner_.pollEvent(event); }
+    bool isKeyHeld(int key) const override { return inner_.isKeyHeld(key); }
+    float clockSeconds() const override { return inner_.clockSeconds(); }
+    void clear(quill::Color color) override { inner_.clear(color); }
+    void setView(const quill::View& view) override { inner_.setView(view); }
+    void draw(const quill::Sprite& sprite) override { inner_.draw(sprite); }
+    void draw(const quill::Text& text) override { inner_.draw(text); }
+    void draw(const quill::Rect& rect) override { inner_.draw(rect); }
+    void display() override {
+        inner_.display();
+        if (recording) shown.push_back(monotonicNanoseconds());
+    }
+    void play(quill::SoundId id) override { inner_.play(id); }
+    void pause(quill::SoundId id) override { inner_.pause(id); }
+    void stop(quill::SoundId id) override { inner_.stop(id); }
+    void setLoop(quill::SoundId id, bool loop) override { inner_.setLoop(id, loop); }
+    quill::SoundStatus status(quill::SoundId id) const override { return inner_.status(id); }
+
+private:
+    quill::SfmlPlatform& inner_;
+};
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// --- the child processes ------------------------------------------------------------
+
+// The game in play for `seconds` after one second of warm-up, with our pacing or SFML's.
+int childPacing(bool libraryLimit, double seconds) {
+    quill::SfmlPlatform sfml;
+    sfml.useLibraryFrameLimit(libraryLimit);
+    TimedPlatform platform(sfml);
+    quill::Game game(platform);
+    game.startUp();
+    game.skipScreens();
+    platform.recording = false;
+    const long long warmUpEnd = monotonicNanoseconds() + 1'000'000'000LL;
+    while (monotonicNanoseconds() < warmUpEnd) game.step();
+    platform.recording = true;
+    const double cpuStart = cpuSeconds();
+    const long long start = monotonicNanoseconds();
+    const long long end = start + static_cast<long long>(seconds * 1e9);
+    while (monotonicNanoseconds() < end && !game.finished()) game.step();
+    const double cpu = cpuSeconds() - cpuStart;
+    const double wall = static_cast<double>(monotonicNanoseconds() - start) * 1e-9;
+    std::printf("cpu_percent=%.1f\n", 100.0 * cpu / wall);
+    for (long long t : platform.shown) std::printf("shown=%lld\n", t);
+    return 0;
+}
+
+// The game from process start to its first title frame, then in play until `hold`
+// seconds after that frame.
+int childStart(double hold) {
+    quill::SfmlPlatform sfml;
+    TimedPlatform platform(sfml);
+    quill::Game game(platform);
+    game.startUp();
+    game.step();  // the first title frame
+    const long long firstDisplay = platform.shown.front();
+    platform.recording = false;
+    game.skipScreens();  // on into play, with the music
+    while (monotonicNanoseconds() - firstDisplay < static_cast<long long>(hold * 1e9)) game.step();
+    std::printf("first_display_ns=%lld\nhwm_kb=%ld\n", firstDisplay, quill::bench::peakResidentKb(0));
+    return 0;
+}
+
+// --- the parent ---------------------------------------------------------------------
+
+struct ChildResult {
+    long long startedAt = 0;  // just before fork
+    bool ok = false;
+    std::multimap<std::string, std::string> values;
+};
+
+ChildResult runChild(const std::vector<std::string>& args) {
+    ChildResult result;
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    std::fflush(stdout);
+    result.startedAt = monotonicNanoseconds();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        std::perror(argv[0]);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        std::size_t eol = out.find('\n', pos);
+        if (eol == std::string::npos) eol = out.size();
+        const std::string line = out.substr(pos, eol - pos);
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos) result.values.emplace(line.substr(0, eq), line.substr(eq + 1));
+        pos = eol + 1;
+    }
+    if (!result.ok) std::fprintf(stderr, "quill_bench_window: %s failed (status %d)\n", args[0].c_str(), status);
+    return result;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const auto i = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(i, sorted.size() - 1)];
+}
+
+void printPacing(const char* label, const ChildResult& r) {
+    std::vector<long long> shown;
+    auto range = r.values.equal_range("shown");
+    for (auto it = range.first; it != range.second; ++it) shown.push_back(std::atoll(it->second.c_str()));
+    if (!r.ok || shown.size() < 3) {
+        std::printf("  %-26s failed\n", label);
+        return;
+    }
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < shown.size(); ++i) intervals.push_back(static_cast<double>(shown[i] - shown[i - 1]) * 1e-6);
+    std::sort(intervals.begin(), intervals.end());
+    const double span = static_cast<double>(shown.back() - shown.front()) * 1e-9;
+    const auto over9 = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms >= 9.0; });
+    const auto cpu = r.values.find("cpu_percent");
+    std::printf("  %-26s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s\n", label, intervals.size(),
+                static_cast<double>(intervals.size()) / span, percentile(intervals, 50),
+                percentile(intervals, 99), intervals.back(), static_cast<long>(over9),
+                cpu == r.values.end() ? "?" : cpu->second.c_str());
+}
+
+struct StartRun {
+    double startMs = 0;
+    double hwmMb = 0;
+};
+
+bool startRun(const std::vector<std::string>& args, StartRun& run) {
+    const ChildResult r = runChild(args);
+    const auto first = r.values.find("first_display_ns");
+    const auto hwm = r.values.find("hwm_kb");
+    if (!r.ok || first == r.values.end() || hwm == r.values.end()) return false;
+    run.startMs = static_cast<double>(std::atoll(first->second.c_str()) - r.startedAt) * 1e-6;
+    run.hwmMb = std::atof(hwm->second.c_str()) / 1024.0;
+    return true;
+}
+
+// Peak memory of the game binary itself after `hold` seconds on its title screen.
+double gameBinaryHwmMb(const std::string& path, double hold) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(static_cast<useconds_t>(hold * 1e6));
+    const long kb = quill::bench::peakResidentKb(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return static_cast<double>(kb) / 1024.0;
+}
+
+std::string siblingPath(const std::string& self, const std::string& name) {
+    const std::size_t slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 3 && args[0] == "--child" && args[1] == "pacing")
+        return childPacing(args[2] == "library", args.size() > 3 ? std::atof(args[3].c_str()) : 10);
+    if (args.size() >= 2 && args[0] == "--child" && args[1] == "start")
+        return childStart(args.size() > 2 ? std::atof(args[2].c_str()) : 3);
+
+    double seconds = 10, hold = 3;
+    int runs = 5;
+    std::string gameBinary;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--seconds") seconds = std::atof(args[i + 1].c_str());
+        else if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
+        else if (args[i] == "--hold") hold = std::atof(args[i + 1].c_str());
+        else if (args[i] == "--game") gameBinary = args[i + 1];
+        else {
+            std::fprintf(stderr, "quill_bench_window: unknown option '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    char selfBuffer[4096];
+    const ssize_t len = readlink("/proc/self/exe", selfBuffer, sizeof selfBuffer - 1);
+    if (len <= 0) return 1;
+    const std::string self(selfBuffer, static_cast<std::size_t>(len));
+    const std::string bare = siblingPath(self, "quill_bench_bare");
+    const std::string secondsArg = std::to_string(seconds), holdArg = std::to_string(hold);
+
+    std::printf("Frame pacing: the game in play, %.0f s per run in a 640x384 window (frame intervals in ms)\n", seconds);
+    std::printf("  %-26s %7s %9s %8s %8s %8s %8s %7s\n", "", "frames", "mean fps", "p50", "p99", "max",
+                ">=9ms", "cpu %");
+    printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
+    printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+
+    std::vector<double> gameStart, bareStart, gameHwm, bareHwm;
+    StartRun run;
+    startRun({self, "--child", "start", holdArg}, run);  // warm-up: libraries and assets into the cache
+    startRun({bare, holdArg}, run);
+    for (int i = 0; i < runs; ++i) {
+        if (startRun({self, "--child", "start", holdArg}, run)) {
+            gameStart.push_back(run.startMs);
+            gameHwm.push_back(run.hwmMb);
+        }
+        if (startRun({bare, holdArg}, run)) {
+            bareStart.push_back(run.startMs);
+            bareHwm.push_back(run.hwmMb);
+        }
+    }
+    if (gameStart.empty() || bareStart.empty()) {
+        std::printf("Start-up: failed\n");
+        return 1;
+    }
+    const double gs = median(gameStart), bs = median(bareStart);
+    std::printf("\nStart-up, process start to first displayed frame (median of %d runs each)\n", runs);
+    std::printf("  game, first title frame    %8.1f ms   (runs:", gs);
+    for (double v : gameStart) std::printf(" %.0f", v);
+    std::printf(")\n  bare SFML window           %8.1f ms   (runs:", bs);
+    for (double v : bareStart) std::printf(" %.0f", v);
+    std::printf(")\n  ratio game / bare          %8.2f\n", gs / bs);
+
+    const double gh = median(gameHwm), bh = median(bareHwm);
+    std::printf("\nPeak memory (VmHWM), %.0f s after the first frame (median of %d runs each)\n", hold, runs);
+    std::printf("  game, in play              %8.1f MB\n", gh);
+    std::printf("  bare SFML window           %8.1f MB\n", bh);
+    std::printf("  game - bare                %8.1f MB\n", gh - bh);
+    if (!gameBinary.empty())
+        std::printf("  game binary, title screen  %8.1f MB   (%s)\n", gameBinaryHwmMb(gameBinary, hold),
+                    gameBinary.c_str());
+    return 0;
+}
