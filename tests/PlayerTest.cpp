@@ -2,6 +2,7 @@
 // fall limit, animation periods and level reset, each in a small room the test writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
