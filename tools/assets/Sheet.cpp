@@ -965,4 +965,26 @@ sf::Image paintSheet() {
     return sheet;
 }
 
+sf::Image paintIcon(const sf::Image& sheet) {
+    sf::Image icon;
+    icon.create(64, 64, kClear);
+    // A round sky-blue badge with a darker rim.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = x + 0.5f - 32.0f, dy = y + 0.5f - 32.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 30.0f) icon.setPixel(x, y, sf::Color(156, 208, 240));
+            else if (d < 32.0f) icon.setPixel(x, y, sf::Color(64, 110, 170));
+        }
+    // Vodiv, doubled; his feet rest on the lower part of the badge.
+    for (int y = 4; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const sf::Color c = sheet.getPixel(x, y);
+            if (!c.a) continue;
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) icon.setPixel(2 * x + i, 2 * (y - 4) + j + 2, c);
+        }
+    return icon;
+}
+
 }  // namespace quillassets

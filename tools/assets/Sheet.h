@@ -15,4 +15,7 @@ constexpr int tileRowOfLevel(int level) { return 3 + level; }
 // Paints the whole sheet (256 x 288, transparent where nothing is drawn).
 sf::Image paintSheet();
 
+// The desktop icon, 64 x 64: Vodiv's first standing frame at twice its size on a badge.
+sf::Image paintIcon(const sf::Image& sheet);
+
 }  // namespace quillassets

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "Font.h"
 #include "Levels.h"
 #include "Preview.h"
 #include "Sheet.h"
@@ -35,18 +36,21 @@ int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) == "--help") {
         std::cerr << "usage: quillibrant-assets OUTPUT_FOLDER\n"
                      "Writes sprites.png, minecraftia.ttf, gush.wav, click.wav, spring.wav, ding.wav,\n"
-                     "vezorezove.ogg and level1.txt into OUTPUT_FOLDER (which must exist).\n"
+                     "vezorezove.ogg, level1.txt and icon.png into OUTPUT_FOLDER (which must exist).\n"
                      "       quillibrant-assets --preview SHEET LEVELS FOLDER\n"
                      "Draws each level with its actors into FOLDER/level1.png .. level5.png.\n";
         return 2;
     }
     const std::string out = argv[1];
-    if (!quillassets::paintSheet().saveToFile(out + "/sprites.png")) return fail("cannot write " + out + "/sprites.png");
+    std::string error;
+    const sf::Image sheet = quillassets::paintSheet();
+    if (!sheet.saveToFile(out + "/sprites.png")) return fail("cannot write " + out + "/sprites.png");
+    if (!quillassets::paintIcon(sheet).saveToFile(out + "/icon.png")) return fail("cannot write " + out + "/icon.png");
 
     std::ostringstream levels;
-    std::string error;
     if (!quillassets::writeLevels(levels, error)) return fail(error);
     if (!writeText(out + "/level1.txt", levels.str())) return fail("cannot write " + out + "/level1.txt");
+    if (!quillassets::writeFont(out + "/minecraftia.ttf", error)) return fail(error);
     quillassets::SoundReport sounds;
     if (!quillassets::writeSounds(out, sounds)) return fail("cannot write the sounds into " + out);
     return 0;
