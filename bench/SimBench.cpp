@@ -1,20 +1,27 @@
 // SimBench.cpp — how fast the headless simulator replays a whole game, in frames per
 // second and as a multiple of real time (120 frames per second).
 //
-//   quill_bench_sim [SCRIPT]
+//   quill_bench_sim [--sim PATH] [--screens] [SCRIPT]
 //
 // SCRIPT is an input script that plays the whole game (the README's whole-game
 // example); without one, or when the file does not exist, a made-up script of 12,000
 // frames of walking, jumping and using the item on level 1 is replayed instead. Each
-// replay builds a fresh Simulation, as quillibrant-sim does, and is timed whole; the
-// median of several replays is printed, once with the drawing recorded (as the simulator
-// does for its trace) and once without (as the solver runs it). Run from the repository
-// root (the game's assets are read relative to it).
+// replay builds a fresh Simulation and is timed whole, level loading included; the
+// median of several replays is printed, once without keeping the draw calls (as the
+// simulator and the solver run) and once keeping them (as the tests do). With --sim, the
+// simulator binary itself is also timed from start to exit, without and with --trace
+// (written to /dev/null). --screens runs the title and intro first, as the whole-game
+// script expects (quillibrant-sim --screens). Run from the repository root (assets are read from there).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -37,7 +44,7 @@ quill::Script syntheticScript() {
         text += "press X\nframes 40\nrelease X Right\npress Left\nframes 90\n";
         text += round % 8 == 7 ? "event lostfocus\nframes 20\nevent mousepress\nframes 10\n"
                                : "frames 30\n";
-        text += "release Left\nframes 10\n";
+        text += "release Left\nframes 20\n";
     }
     std::istringstream in(text);
     std::string error;
@@ -52,54 +59,104 @@ quill::Script syntheticScript() {
 struct Replay {
     long frames = 0;
     double seconds = 0;
+    bool finished = false;  // the game reached its end and quit
 };
+
+bool gScreens = false;  // run the title and intro first (--screens, as the whole-game script wants)
 
 Replay replay(const quill::Script& script, bool recordDraws) {
     const auto start = std::chrono::steady_clock::now();
-    quill::Simulation sim(quill::SimOptions{});
+    quill::SimOptions options;
+    options.screens = gScreens;
+    quill::Simulation sim(options);
     sim.platform.recordDraws(recordDraws);
     sim.run(script);
     const auto end = std::chrono::steady_clock::now();
-    return {sim.frames(), std::chrono::duration<double>(end - start).count()};
+    return {sim.frames(), std::chrono::duration<double>(end - start).count(), sim.game.finished()};
 }
 
-void measure(const char* label, const quill::Script& script, bool recordDraws) {
+// The simulator binary replaying the script, from fork to exit.
+Replay replayBinary(const std::string& simulator, const std::string& script, bool trace) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        std::vector<const char*> argv{simulator.c_str()};
+        if (trace) argv.push_back("--trace");
+        if (gScreens) argv.push_back("--screens");
+        argv.push_back(script.c_str());
+        argv.push_back(nullptr);
+        execv(argv[0], const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "quill_bench_sim: " << simulator << " failed on " << script << '\n';
+        std::exit(1);
+    }
+    return {0, std::chrono::duration<double>(end - start).count()};
+}
+
+// Times `run` (which returns the frames it replayed, or 0 for `frames`) several times.
+void measure(const char* label, long frames, const std::function<Replay()>& run) {
     std::vector<double> seconds;
-    long frames = 0;
     double total = 0;
-    replay(script, recordDraws);  // warm-up
+    run();  // warm-up
     while (static_cast<int>(seconds.size()) < kMinReplays || total < kMinSecondsPerSetting) {
-        const Replay r = replay(script, recordDraws);
-        frames = r.frames;
+        const Replay r = run();
+        if (r.frames != 0) frames = r.frames;
         seconds.push_back(r.seconds);
         total += r.seconds;
     }
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
     const double fps = static_cast<double>(frames) / median;
-    std::printf("%-34s %8ld frames  %8.2f ms  %10.0f frames/s  %7.0f x real time  (%.2f us/frame)\n",
+    std::printf("  %-32s %8ld frames  %8.2f ms  %10.0f frames/s  %7.0f x real time  (%.2f us/frame)\n",
                 label, frames, median * 1e3, fps, fps / kRealTimeFps, median * 1e6 / frames);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string simulator, scriptPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--sim" && i + 1 < argc) simulator = argv[++i];
+        else if (arg == "--screens") gScreens = true;
+        else scriptPath = arg;
+    }
     quill::Script script;
-    std::string source = "synthetic 12,000-frame script";
-    if (argc > 1 && std::ifstream(argv[1]).good()) {
+    std::string source = "a made-up script (" + scriptPath + " not found)";
+    if (!scriptPath.empty() && std::ifstream(scriptPath).good()) {
         std::string error;
-        auto loaded = quill::loadScript(argv[1], error);
+        auto loaded = quill::loadScript(scriptPath, error);
         if (!loaded) {
             std::cerr << "quill_bench_sim: " << error << '\n';
             return 2;
         }
         script = *loaded;
-        source = argv[1];
+        source = scriptPath;
     } else {
         script = syntheticScript();
+        scriptPath = "/tmp/quill-bench-script-" + std::to_string(getpid()) + ".txt";
+        std::ofstream(scriptPath) << quill::formatScript(script);
     }
-    std::printf("replaying: %s (median of at least %d replays)\n", source.c_str(), kMinReplays);
-    measure("simulator (drawing recorded)", script, true);
-    measure("simulator (drawing not recorded)", script, false);
+    std::printf("Simulator: replaying %s%s, median of at least %d replays\n", source.c_str(),
+                gScreens ? " --screens" : "", kMinReplays);
+    const Replay whole = replay(script, false);
+    const long frames = whole.frames;
+    std::printf("  %ld frames, %s\n", frames,
+                whole.finished ? "the game played to its end" : "the game did not reach its end");
+    measure("in process, no draw records", frames, [&] { return replay(script, false); });
+    measure("in process, draw records kept", frames, [&] { return replay(script, true); });
+    if (!simulator.empty()) {
+        measure("quillibrant-sim, whole process", frames,
+                [&] { return replayBinary(simulator, scriptPath, false); });
+        measure("quillibrant-sim --trace", frames, [&] { return replayBinary(simulator, scriptPath, true); });
+    }
+    if (source != scriptPath) std::remove(scriptPath.c_str());
     return 0;
 }

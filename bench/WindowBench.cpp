@@ -7,6 +7,7 @@
 //   --runs N      start-up runs of the game and of the bare window, taken in turn (default 5)
 //   --hold S      how long each start-up process runs before its peak memory is read (default 3)
 //   --game PATH   also read the peak memory of the game binary itself after --hold seconds
+//   --pacing-only measure the frame pacing only
 //
 // Frame pacing: the game in play (a Game on the SFML platform, as the game binary builds
 // it), once with our display step and once with SFML's setFramerateLimit(120); the time
@@ -39,7 +40,7 @@ using quill::bench::monotonicNanoseconds;
 class TimedPlatform final : public quill::Platform {
 public:
     explicit TimedPlatform(quill::SfmlPlatform& inner) : inner_(inner) {}
-    std::vector<long long> shown;
+    std::vector<long long> entered, shown;  // when each display step began and returned
     bool recording = true;
 
     void startClock() override { inner_.startClock(); }
@@ -57,6 +58,7 @@ public:
     void draw(const quill::Text& text) override { inner_.draw(text); }
     void draw(const quill::Rect& rect) override { inner_.draw(rect); }
     void display() override {
+        if (recording) entered.push_back(monotonicNanoseconds());
         inner_.display();
         if (recording) shown.push_back(monotonicNanoseconds());
     }
@@ -98,7 +100,8 @@ int childPacing(bool libraryLimit, double seconds) {
     const double cpu = cpuSeconds() - cpuStart;
     const double wall = static_cast<double>(monotonicNanoseconds() - start) * 1e-9;
     std::printf("cpu_percent=%.1f\n", 100.0 * cpu / wall);
-    for (long long t : platform.shown) std::printf("shown=%lld\n", t);
+    for (std::size_t i = 0; i < platform.shown.size(); ++i)
+        std::printf("entered=%lld\nshown=%lld\n", platform.entered[i], platform.shown[i]);
     return 0;
 }
 
@@ -131,10 +134,13 @@ ChildResult runChild(const std::vector<std::string>& args) {
     int fds[2];
     if (pipe(fds) != 0) return result;
     std::fflush(stdout);
+    char errPath[] = "/tmp/quill-bench-XXXXXX";
+    const int errFd = mkstemp(errPath);
     result.startedAt = monotonicNanoseconds();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        if (errFd >= 0) dup2(errFd, 2);
         close(fds[0]);
         close(fds[1]);
         std::vector<char*> argv;
@@ -162,7 +168,18 @@ ChildResult runChild(const std::vector<std::string>& args) {
         if (eq != std::string::npos) result.values.emplace(line.substr(0, eq), line.substr(eq + 1));
         pos = eol + 1;
     }
-    if (!result.ok) std::fprintf(stderr, "quill_bench_window: %s failed (status %d)\n", args[0].c_str(), status);
+    if (!result.ok) {
+        std::fprintf(stderr, "quill_bench_window: %s %s failed (status %d):\n", args[0].c_str(),
+                     args.size() > 2 ? args[2].c_str() : "", status);
+        if (errFd >= 0) {
+            lseek(errFd, 0, SEEK_SET);
+            while ((n = read(errFd, buffer, sizeof buffer)) > 0) fwrite(buffer, 1, static_cast<std::size_t>(n), stderr);
+        }
+    }
+    if (errFd >= 0) {
+        close(errFd);
+        unlink(errPath);
+    }
     return result;
 }
 
@@ -179,9 +196,11 @@ double percentile(const std::vector<double>& sorted, double p) {
 }
 
 void printPacing(const char* label, const ChildResult& r) {
-    std::vector<long long> shown;
+    std::vector<long long> shown, entered;
     auto range = r.values.equal_range("shown");
     for (auto it = range.first; it != range.second; ++it) shown.push_back(std::atoll(it->second.c_str()));
+    range = r.values.equal_range("entered");
+    for (auto it = range.first; it != range.second; ++it) entered.push_back(std::atoll(it->second.c_str()));
     if (!r.ok || shown.size() < 3) {
         std::printf("  %-26s failed\n", label);
         return;
@@ -189,13 +208,18 @@ void printPacing(const char* label, const ChildResult& r) {
     std::vector<double> intervals;
     for (std::size_t i = 1; i < shown.size(); ++i) intervals.push_back(static_cast<double>(shown[i] - shown[i - 1]) * 1e-6);
     std::sort(intervals.begin(), intervals.end());
+    // The game's own work in a frame: from one display step's return to the next call.
+    std::vector<double> work;
+    for (std::size_t i = 1; i < shown.size() && i < entered.size(); ++i)
+        work.push_back(static_cast<double>(entered[i] - shown[i - 1]) * 1e-6);
+    std::sort(work.begin(), work.end());
     const double span = static_cast<double>(shown.back() - shown.front()) * 1e-9;
     const auto over9 = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms >= 9.0; });
     const auto cpu = r.values.find("cpu_percent");
-    std::printf("  %-26s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s\n", label, intervals.size(),
+    std::printf("  %-26s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s %9.3f\n", label, intervals.size(),
                 static_cast<double>(intervals.size()) / span, percentile(intervals, 50),
                 percentile(intervals, 99), intervals.back(), static_cast<long>(over9),
-                cpu == r.values.end() ? "?" : cpu->second.c_str());
+                cpu == r.values.end() ? "?" : cpu->second.c_str(), percentile(work, 99));
 }
 
 struct StartRun {
@@ -246,8 +270,15 @@ int main(int argc, char** argv) {
     double seconds = 10, hold = 3;
     int runs = 5;
     std::string gameBinary;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--seconds") seconds = std::atof(args[i + 1].c_str());
+    bool pacingOnly = false;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (args[i] == "--pacing-only") {
+            pacingOnly = true;
+            --i;
+        } else if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "quill_bench_window: '%s' needs a value\n", args[i].c_str());
+            return 2;
+        } else if (args[i] == "--seconds") seconds = std::atof(args[i + 1].c_str());
         else if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--hold") hold = std::atof(args[i + 1].c_str());
         else if (args[i] == "--game") gameBinary = args[i + 1];
@@ -264,10 +295,11 @@ int main(int argc, char** argv) {
     const std::string secondsArg = std::to_string(seconds), holdArg = std::to_string(hold);
 
     std::printf("Frame pacing: the game in play, %.0f s per run in a 640x384 window (frame intervals in ms)\n", seconds);
-    std::printf("  %-26s %7s %9s %8s %8s %8s %8s %7s\n", "", "frames", "mean fps", "p50", "p99", "max",
-                ">=9ms", "cpu %");
+    std::printf("  %-26s %7s %9s %8s %8s %8s %8s %7s %9s\n", "", "frames", "mean fps", "p50", "p99", "max",
+                ">=9ms", "cpu %", "work p99");
     printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
     printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+    if (pacingOnly) return 0;
 
     std::vector<double> gameStart, bareStart, gameHwm, bareHwm;
     StartRun run;

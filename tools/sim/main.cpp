@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     quill::Simulation sim(options);
+    // Nothing here reads the draw calls (the trace holds no drawing): keeping them would
+    // cost several times the simulation itself.
+    sim.platform.recordDraws(false);
     std::ios::sync_with_stdio(false);
     sim.run(*script, [&](const quill::Simulation& s) {
         if (trace) std::cout << quill::traceLine(s) << '\n';
