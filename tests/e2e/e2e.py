@@ -1,6 +1,6 @@
 """e2e.py — the harness shared by the real-window tests (python3 standard library only).
 
-It starts Xvfb on a free display (Xvfb picks it and tells us through -displayfd), runs the
+It starts Xvfb on a display of its own (see Xvfb), runs the
 real `quillibrant` in a working directory of its own that holds a copy of the assets
 (altered as a test needs), records everything the game plays through OpenAL Soft's wave
 output, logs every shown frame through the frame tap (frametap.cpp), drives the game with
@@ -11,7 +11,7 @@ Everything it starts it stops again, also when a check throws.
 import argparse
 import array
 import os
-import select
+import random
 import shutil
 import signal
 import struct
@@ -51,7 +51,9 @@ def parse_args(extra=None):
     p.add_argument("--out", required=True, help="folder for working directories and pictures")
     if extra:
         extra(p)
-    return p.parse_args()
+    args = p.parse_args()
+    os.environ["QUILL_XHELPER"] = os.path.abspath(args.helper)   # for Xvfb's readiness check
+    return args
 
 
 def require_real_window_tools():
@@ -342,40 +344,59 @@ AUDIBLE_RMS = 1e-3    # about -60 dBFS: any music carries more than this
 # --- the display and the game --------------------------------------------------------
 
 class Xvfb:
-    """An X server on a free display; `with Xvfb() as x:` ... x.display."""
+    """An X server on a display no one else uses; `with Xvfb(log) as x:` ... x.display.
 
-    def __init__(self, log_path):
+    Other programs on the machine may run X servers too (some started with a fixed
+    number, which can leave a display's lock file missing while its server still runs),
+    so the number is drawn at random from a high range, skipped when its lock file or any
+    socket of it exists, and the server counts as ready only once a client can talk to it."""
+
+    FIRST, LAST = 300, 999
+
+    def __init__(self, log_path, helper=None):
         self.log_path = log_path
+        self.helper = helper or os.environ.get("QUILL_XHELPER")
         self.proc = None
         self.display = None
 
-    def __enter__(self):
-        r, w = os.pipe()
-        log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-        os.close(w)
-        log.close()
-        text = b""
-        deadline = time.monotonic() + 15
+    @staticmethod
+    def _taken(n):
+        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return True
         try:
-            while not text.endswith(b"\n"):
-                if time.monotonic() > deadline or self.proc.poll() is not None:
-                    raise RuntimeError("Xvfb did not start (see %s)" % self.log_path)
-                ready, _, _ = select.select([r], [], [], 0.1)
-                if ready:
-                    chunk = os.read(r, 16)
-                    if not chunk:
-                        raise RuntimeError("Xvfb closed its display pipe (see %s)" % self.log_path)
-                    text += chunk
-        except BaseException:
+            with open("/proc/net/unix") as f:
+                return ("/tmp/.X11-unix/X%d\n" % n) in f.read()
+        except OSError:
+            return False
+
+    def _answers(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("XAUTHORITY", None)
+        r = subprocess.run([self.helper, "ping"], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=10)
+        return r.returncode == 0 and r.stdout.split() == [b"1024", b"768"]
+
+    def __enter__(self):
+        rng = random.Random(os.getpid() ^ time.monotonic_ns())
+        for _ in range(8):
+            n = rng.randint(self.FIRST, self.LAST)
+            if self._taken(n):
+                continue
+            self.display = ":%d" % n
+            log = open(self.log_path, "ab")
+            # -noreset: otherwise the server resets each time its last client leaves (our
+            # readiness check, a screenshot) and refuses whoever connects meanwhile.
+            self.proc = subprocess.Popen(
+                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+            log.close()
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline and self.proc.poll() is None:
+                if self._answers():
+                    return self
+                time.sleep(0.05)
             self.__exit__(None, None, None)
-            raise
-        finally:
-            os.close(r)
-        self.display = ":" + text.decode().strip()
-        return self
+        raise RuntimeError("could not start Xvfb on a free display (see %s)" % self.log_path)
 
     def __exit__(self, *exc):
         if self.proc and self.proc.poll() is None:

@@ -5,6 +5,7 @@
 // window of our own, as a player switching to another program would.
 //
 // Called by tests/e2e/e2e.py, one request per run:
+//   quill-xhelper ping                prints "WIDTH HEIGHT" of the screen (the server answers)
 //   quill-xhelper find TITLE          prints the id of a viewable window titled TITLE
 //   quill-xhelper size WID            prints "WIDTH HEIGHT" of the window's client area
 //   quill-xhelper shot WID FILE       writes the window's picture as a binary PPM (P6)
@@ -139,7 +140,7 @@ int otherWindow(Display* dpy) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s find TITLE | size WID | shot WID FILE | close WID | "
+        std::fprintf(stderr, "usage: %s ping | find TITLE | size WID | shot WID FILE | close WID | "
                              "focus WID | other-window\n", argv[0]);
         return 2;
     }
@@ -152,7 +153,10 @@ int main(int argc, char** argv) {
     XSetErrorHandler(onXError);
     const std::string what = argv[1];
     int rc = 2;
-    if (what == "find" && argc == 3) {
+    if (what == "ping" && argc == 2) {
+        std::printf("%d %d\n", DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy)));
+        rc = 0;
+    } else if (what == "find" && argc == 3) {
         Window found = 0;
         rc = findTitled(dpy, DefaultRootWindow(dpy), argv[2], found) ? 0 : 1;
         if (rc == 0) std::printf("%lu\n", static_cast<unsigned long>(found));
