@@ -1,0 +1,264 @@
+// AssetsTest.cpp — the files in assets/ are exactly what tools/assets makes, and the
+// game's library reads them as the game needs: the sheet has a picture in every cell
+// that the shipped levels can show, the sounds decode at sensible lengths without
+// clipping or clicks, the music loops without a jump, and the levels keep their shape.
+#include <gtest/gtest.h>
+
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kAssets = std::string(QUILL_SOURCE_DIR) + "/assets/";
+const char* const kGeneratedFiles[] = {"sprites.png", "minecraftia.ttf", "gush.wav",   "click.wav", "spring.wav",
+                                       "ding.wav",    "vezorezove.ogg",  "level1.txt", "icon.png"};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh empty folder under the system's temporary folder.
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+int runGenerator(const std::string& args) {
+    const std::string command = std::string("\"") + QUILL_ASSET_GENERATOR + "\" " + args;
+    return std::system(command.c_str());
+}
+
+// --- the pipeline -----------------------------------------------------------------------
+
+TEST(AssetPipeline, CommittedAssetsAreWhatTheGeneratorMakes) {
+    const fs::path out = freshFolder("quill-assets-test");
+    ASSERT_EQ(runGenerator("\"" + out.string() + "\""), 0);
+    for (const char* name : kGeneratedFiles) {
+        SCOPED_TRACE(name);
+        const std::string made = readBytes((out / name).string());
+        ASSERT_FALSE(made.empty()) << "the generator did not write it";
+        EXPECT_TRUE(made == readBytes(kAssets + name))
+            << "assets/" << name << " differs from the generator's output: run tools/assets/make-assets.sh";
+    }
+    fs::remove_all(out);
+}
+
+TEST(AssetPipeline, GeneratorNamesAFolderItCannotWriteInto) {
+    const fs::path missing = fs::temp_directory_path() / "quill-assets-no-such-folder" / "deeper";
+    fs::remove_all(missing.parent_path());
+    const std::string log = (fs::temp_directory_path() / "quill-assets-error.txt").string();
+    EXPECT_NE(runGenerator("\"" + missing.string() + "\" 2> \"" + log + "\""), 0);
+    EXPECT_NE(readBytes(log).find(missing.string()), std::string::npos) << readBytes(log);
+}
+
+// --- the levels --------------------------------------------------------------------------
+
+struct Level {
+    int tileRow, strangerType, itemType, strangerCol, strangerRow, itemCol, itemRow, catCol, catRow;
+    int codes[12][20];
+    int code(int c, int r) const { return codes[r][c]; }
+};
+
+bool solidCode(int code) { return code == 0 || code == 2 || code == 3; }
+
+std::vector<Level> loadShippedLevels() {
+    std::ifstream in(kAssets + "level1.txt");
+    std::vector<Level> levels;
+    for (int n = 0; n < 5; ++n) {
+        Level l{};
+        in >> l.tileRow >> l.strangerType >> l.itemType >> l.strangerCol >> l.strangerRow >> l.itemCol >> l.itemRow >>
+            l.catCol >> l.catRow;
+        for (auto& row : l.codes)
+            for (int& c : row) in >> c;
+        if (!in) break;
+        levels.push_back(l);
+    }
+    return levels;
+}
+
+TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
+    const std::vector<Level> levels = loadShippedLevels();
+    ASSERT_EQ(levels.size(), 5u);
+    std::set<int> itemTypes;
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        SCOPED_TRACE("level " + std::to_string(n + 1));
+        const Level& l = levels[n];
+        EXPECT_EQ(l.strangerType, static_cast<int>(n));
+        itemTypes.insert(l.itemType);
+        // Vodiv starts in the top-left tile: it must be open.
+        EXPECT_FALSE(solidCode(l.code(0, 0)));
+        // The tiles come from rows below the actors' cells.
+        EXPECT_GE(l.tileRow, 4);
+        // A turning item opens the tile it sits in, so it must sit in a solid one.
+        if (l.itemType == 1) {
+            EXPECT_TRUE(solidCode(l.code(l.itemCol, l.itemRow)));
+        }
+    }
+    EXPECT_EQ(itemTypes, (std::set<int>{0, 1, 2}));
+
+    // 13 lines a block: the header, then 12 rows of 20 codes.
+    std::ifstream in(kAssets + "level1.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u * 13u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream words(lines[i]);
+        const std::size_t count = std::distance(std::istream_iterator<std::string>(words), {});
+        EXPECT_EQ(count, i % 13 == 0 ? 9u : 20u) << "line " << i + 1;
+    }
+}
+
+// --- the sprite sheet ----------------------------------------------------------------------
+
+using Cell = std::pair<int, int>;
+
+// Every cell that the game can show with the shipped levels, by the game's own rules.
+std::set<Cell> cellsDrawn(const std::vector<Level>& levels) {
+    std::set<Cell> cells = {{0, 0}, {0, 32}, {0, 64}, {0, 96},  // Vodiv standing and walking
+                            {128, 96}};                          // the cat
+    const Cell strangerBase[] = {{128, 0}, {224, 0}, {160, 64}, {192, 64}, {32, 96}};
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        const Level& l = levels[n];
+        for (const auto& row : l.codes)
+            for (int code : row) cells.insert({32 * ((code == 3 ? 1 : code) + 1), 32 * l.tileRow});
+        if (l.strangerType >= 0 && l.strangerType <= 4) {
+            const Cell base = strangerBase[l.strangerType];
+            cells.insert(base);
+            if (l.strangerType <= 3) cells.insert({base.first, base.second + 32});  // its second frame
+        } else {
+            cells.insert({128, 96});
+        }
+        switch (l.itemType) {
+            case 0: cells.insert({160, 0}); cells.insert({160, 32}); cells.insert({192, 0}); break;
+            case 1: cells.insert({128, 64}); if (l.strangerType == 1) cells.insert({192, 32}); break;
+            case 2: cells.insert({64, 96}); cells.insert({96, 96}); break;
+            case 3: cells.insert({192, 0}); break;
+            default: cells.insert({32, 96}); break;
+        }
+        cells.insert({224, n + 1 == levels.size() ? 96 : 64});  // the goal marker
+    }
+    return cells;
+}
+
+int paintedPixels(const sf::Image& sheet, Cell cell) {
+    int painted = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (sheet.getPixel(cell.first + x, cell.second + y).a != 0) ++painted;
+    return painted;
+}
+
+TEST(SpriteSheet, EveryCellTheLevelsCanShowHasAPicture) {
+    sf::Image sheet;
+    ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
+    ASSERT_EQ(sheet.getSize().x, 256u);
+    ASSERT_EQ(sheet.getSize().y, 288u);
+    const std::vector<Level> levels = loadShippedLevels();
+    ASSERT_EQ(levels.size(), 5u);
+    const std::set<Cell> cells = cellsDrawn(levels);
+    for (const Cell& cell : cells) {
+        ASSERT_LE(cell.first + 32, 256);
+        ASSERT_LE(cell.second + 32, 288);
+        // A figure or a prop needs more than a speck to be seen at all.
+        EXPECT_GE(paintedPixels(sheet, cell), 40) << "cell (" << cell.first << ", " << cell.second << ")";
+    }
+    // Tiles cover their whole square: the black clear colour would show through a hole.
+    for (const Level& l : levels)
+        for (const auto& row : l.codes)
+            for (int code : row) {
+                const Cell tile{32 * ((code == 3 ? 1 : code) + 1), 32 * l.tileRow};
+                EXPECT_EQ(paintedPixels(sheet, tile), 32 * 32) << "tile (" << tile.first << ", " << tile.second << ")";
+            }
+}
+
+TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
+    // The body box ends at the cell's bottom edge, so a figure whose feet stop short of
+    // row 31 would hover above the floor.
+    sf::Image sheet;
+    ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
+    const Cell standing[] = {{0, 0}, {0, 32}, {0, 64}, {0, 96}, {128, 0}, {224, 0}, {160, 64},
+                             {192, 64}, {32, 96}, {128, 96}};
+    for (const Cell& cell : standing) {
+        int feet = 0;
+        for (int x = 0; x < 32; ++x) feet += sheet.getPixel(cell.first + x, cell.second + 31).a != 0;
+        EXPECT_GT(feet, 0) << "cell (" << cell.first << ", " << cell.second << ")";
+    }
+}
+
+// --- the sounds and the font ------------------------------------------------------------------
+
+struct Decoded {
+    sf::SoundBuffer buffer;
+    double seconds() const { return buffer.getDuration().asSeconds(); }
+    const sf::Int16* samples() const { return buffer.getSamples(); }
+    std::size_t count() const { return static_cast<std::size_t>(buffer.getSampleCount()); }
+    int peak() const {
+        int p = 0;
+        for (std::size_t i = 0; i < count(); ++i) p = std::max(p, std::abs(static_cast<int>(samples()[i])));
+        return p;
+    }
+};
+
+TEST(Sounds, EffectsAreShortLoudCleanAndDistinct) {
+    const char* effects[] = {"gush.wav", "click.wav", "spring.wav", "ding.wav"};
+    std::set<std::size_t> lengths;
+    for (const char* name : effects) {
+        SCOPED_TRACE(name);
+        Decoded d;
+        ASSERT_TRUE(d.buffer.loadFromFile(kAssets + name));
+        EXPECT_GT(d.seconds(), 0.1);
+        EXPECT_LT(d.seconds(), 1.0);
+        // Normalised close to full scale, but never clipping.
+        EXPECT_LT(d.peak(), 32767);
+        EXPECT_GT(d.peak(), 32767 * 8 / 10);
+        // Faded in and out: no click at either end.
+        EXPECT_LT(std::abs(static_cast<int>(d.samples()[0])), 100);
+        EXPECT_LT(std::abs(static_cast<int>(d.samples()[d.count() - 1])), 100);
+        lengths.insert(d.count());
+    }
+    EXPECT_EQ(lengths.size(), 4u) << "two effects are the same length: are they the same sound?";
+}
+
+TEST(Sounds, MusicDecodesWholeAndLoopsWithoutAJump) {
+    Decoded d;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(d.buffer.loadFromFile(kAssets + "vezorezove.ogg"));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "[ figure ] vezorezove.ogg: " << d.seconds() << " s of music decoded in " << ms << " ms\n";
+    EXPECT_GE(d.seconds(), 20.0);
+    EXPECT_LE(d.seconds(), 45.0);
+    EXPECT_LT(d.peak(), 32767);
+    // The seam: going from the last sample back to the first is no bigger a step than
+    // the steps inside the track.
+    int largestStep = 0;
+    for (std::size_t i = 1; i < d.count(); ++i)
+        largestStep = std::max(largestStep, std::abs(d.samples()[i] - d.samples()[i - 1]));
+    EXPECT_LE(std::abs(d.samples()[0] - d.samples()[d.count() - 1]), largestStep);
+}
+
+TEST(Font, LoadsAsTheGameLoadsIt) {
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile(kAssets + "minecraftia.ttf"));
+    EXPECT_EQ(font.getInfo().family, "Quillibrant Pixel");
+}
+
+}  // namespace
