@@ -1,0 +1,152 @@
+// ExamplesTest.cpp — replays the input scripts under examples/ against the levels the game
+// ships and checks that each ends as it says: examples/levelN.txt, begun at level N, ends
+// on the first frame of level N + 1 (of the ending after level 5); examples/whole-game.txt,
+// begun on the title screen, plays all five levels and quits with a key on the ending.
+// This is the proof that the game can be finished.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "sim/Simulation.h"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = QUILL_SOURCE_DIR;
+const fs::path kExamples = kRoot / "examples";
+
+// The game's own assets, wherever the test runs from.
+AssetPaths shippedAssets() {
+    const AssetPaths relative;
+    AssetPaths p;
+    for (auto [field, path] : {std::pair{&p.sprites, relative.sprites}, {&p.font, relative.font},
+                               {&p.gush, relative.gush},       {&p.click, relative.click},
+                               {&p.spring, relative.spring},   {&p.ding, relative.ding},
+                               {&p.music, relative.music},     {&p.levels, relative.levels}})
+        *field = (kRoot / path).string();
+    return p;
+}
+
+Script load(const fs::path& file) {
+    std::string error;
+    const auto script = loadScript(file.string(), error);
+    EXPECT_TRUE(script.has_value()) << error;
+    return script.value_or(Script{});
+}
+
+std::vector<fs::path> exampleScripts() {
+    std::vector<fs::path> files;
+    if (fs::is_directory(kExamples))
+        for (const auto& entry : fs::directory_iterator(kExamples))
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// What a replay went through, frame by frame.
+struct Replay {
+    std::vector<int> levelsEntered;  // levelNumber each time it changed, the start included
+    long frames = 0;
+    long lastChangeFrame = -1;       // the frame on which levelNumber last changed
+    bool allCommandsRun = false;
+};
+
+Replay replay(Simulation& sim, const Script& script) {
+    Replay r;
+    r.levelsEntered.push_back(sim.game.levelNumber);
+    const auto observe = [&](const Simulation& s) {
+        r.frames = s.frames();
+        if (s.game.levelNumber != r.levelsEntered.back()) {
+            r.levelsEntered.push_back(s.game.levelNumber);
+            r.lastChangeFrame = s.frames();
+        }
+    };
+    std::size_t done = 0;
+    for (const ScriptCommand& command : script.commands) {
+        if (!sim.apply(command, observe)) break;
+        ++done;
+    }
+    r.allCommandsRun = done == script.commands.size();
+    return r;
+}
+
+TEST(Examples, TheFolderHoldsAScriptForEveryLevelAndTheWholeGame) {
+    ASSERT_TRUE(fs::is_directory(kExamples)) << kExamples << " is missing: the example scripts "
+                                                "(level1.txt ... level5.txt, whole-game.txt) belong there";
+    for (const char* name : {"level1.txt", "level2.txt", "level3.txt", "level4.txt", "level5.txt",
+                             "whole-game.txt"})
+        EXPECT_TRUE(fs::is_regular_file(kExamples / name)) << name << " is missing from examples/";
+    for (const fs::path& file : exampleScripts()) {
+        SCOPED_TRACE(file.filename().string());
+        load(file);
+    }
+}
+
+TEST(Examples, EachLevelScriptFinishesItsLevelFromItsStart) {
+    const std::regex levelName("level([1-5])\\.txt");
+    int replayed = 0;
+    for (const fs::path& file : exampleScripts()) {
+        std::smatch m;
+        const std::string name = file.filename().string();
+        if (!std::regex_match(name, m, levelName)) continue;
+        SCOPED_TRACE(name);
+        const int n = std::stoi(m[1]);
+        SimOptions options;
+        options.paths = shippedAssets();
+        options.startLevel = n;
+        Simulation sim(options);
+        sim.platform.recordDraws(false);
+        const Replay r = replay(sim, load(file));
+        ++replayed;
+        EXPECT_TRUE(r.allCommandsRun) << "the game quit before the script's end";
+        EXPECT_EQ(r.levelsEntered, (std::vector<int>{n, n + 1}));
+        EXPECT_EQ(r.lastChangeFrame, r.frames) << "the script ends on the first frame after the level";
+        EXPECT_EQ(sim.game.gameFinished, n == kLastLevel);
+        EXPECT_FALSE(sim.game.quitRequested);
+        if (n < kLastLevel) {
+            EXPECT_EQ(sim.game.player.x, 0.0f) << "Vodiv starts the next level";
+        }
+    }
+    EXPECT_EQ(replayed, 5) << "examples/level1.txt ... level5.txt";
+}
+
+TEST(Examples, TheWholeGameRunsFromTheTitleToTheEnding) {
+    const fs::path file = kExamples / "whole-game.txt";
+    ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing";
+    SimOptions options;
+    options.paths = shippedAssets();
+    options.screens = true;
+    Simulation sim(options);
+    sim.platform.recordDraws(false);
+    long titleFrames = 0;
+    const Script script = load(file);
+    Replay r;
+    r.levelsEntered.push_back(1);
+    std::size_t done = 0;
+    for (const ScriptCommand& command : script.commands) {
+        const bool goOn = sim.apply(command, [&](const Simulation& s) {
+            titleFrames += s.game.shownScreen == Screen::Title ? 1 : 0;
+            if (s.game.levelNumber != r.levelsEntered.back())
+                r.levelsEntered.push_back(s.game.levelNumber);
+        });
+        ++done;
+        if (!goOn) break;
+    }
+    EXPECT_GT(titleFrames, 0) << "it begins on the title screen";
+    EXPECT_EQ(r.levelsEntered, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(sim.game.gameFinished);
+    ASSERT_TRUE(sim.game.finished()) << "the game did not quit";
+    EXPECT_EQ(sim.game.lastEvent.type, EventType::KeyPressed);
+    EXPECT_TRUE(sim.game.lastEventOnEnding) << "quit by a key pressed on the ending";
+    EXPECT_GE(done + 1, script.commands.size()) << "the quit comes at the script's end";
+}
+
+}  // namespace
+}  // namespace quill
