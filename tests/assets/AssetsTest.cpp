@@ -239,6 +239,10 @@ TEST(Sounds, EffectsAreShortLoudCleanAndDistinct) {
 }
 
 TEST(Sounds, MusicDecodesWholeAndLoopsWithoutAJump) {
+    // Open the audio device first (the game has done so by then), so that the time
+    // below is the decoding alone.
+    Decoded warmUp;
+    ASSERT_TRUE(warmUp.buffer.loadFromFile(kAssets + "click.wav"));
     Decoded d;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(d.buffer.loadFromFile(kAssets + "vezorezove.ogg"));
