@@ -19,6 +19,8 @@ const char* const kSolveUsage =
     "  --macro F          frames each choice of held keys is kept (default 8)\n"
     "  --max-states S     give up after S distinct states per level (default 300000)\n"
     "  --max-seconds T    give up after T seconds per level (default 30)\n"
+    "  --weight W         how greedy the search is, in tenths (default 15: shorter\n"
+    "                     solutions; higher: faster, longer solutions)\n"
     "  --scripts DIR      also write each script to DIR/levelN.script\n"
     "  --help             this text\n"
     "\n"
@@ -67,6 +69,10 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (!value(v) || !parseWhole(v, 1, 86400, number))
                 return usageError("--max-seconds takes a whole number of seconds");
             options.maxSeconds = static_cast<double>(number);
+        } else if (arg == "--weight") {
+            if (!value(v) || !parseWhole(v, 0, 100, number))
+                return usageError("--weight takes a whole number from 0 to 100 (tenths)");
+            options.weight = static_cast<float>(number) / 10.0f;
         } else if (arg == "--scripts") {
             if (!value(scriptDir)) return usageError("--scripts needs a folder");
         } else if (arg.size() > 1 && arg[0] == '-') {

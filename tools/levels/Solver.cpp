@@ -38,7 +38,9 @@ constexpr int kFadeFrames = 63;        // from the goal touch to the next level'
 constexpr int kTurnFrames = 33;        // frames of X that finish a turning item
 constexpr float kTurnStep = 2.5f;
 constexpr float kUnreached = 1e6f;     // a cell the distance map cannot reach
-constexpr long kFinishLimit = 1000;    // frames allowed from the goal touch to the next level
+constexpr long kFinishLimit = 1000;
+constexpr float kClimbCost = 96;       // one tile up, in walking pixels
+constexpr float kFallCost = 16;        // one tile down    // frames allowed from the goal touch to the next level
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -170,7 +172,14 @@ DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty
                 open.push({start, TileMap::index(c, r)});
             }
         }
-    constexpr float kDiagonal = 45.254834f;
+    // A step's cost in walking pixels: climbing is dear (only a jump from a floor lifts
+    // Vodiv, and it takes most of a second), falling is cheap. The search runs from the
+    // targets outwards, so Vodiv's step is from the neighbour to the tile taken.
+    const auto stepCost = [](int dc, int dr) {
+        const float across = dc != 0 ? float(kTileSize) : 0.0f;
+        const float climb = dr > 0 ? kClimbCost : dr < 0 ? kFallCost : 0.0f;
+        return across + climb;
+    };
     while (!open.empty()) {
         const auto [d, i] = open.top();
         open.pop();
@@ -182,7 +191,7 @@ DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty
                 if (dc != 0 && dr != 0 &&
                     (!openTile(solid, c + dc, r) || !openTile(solid, c, r + dr)))
                     continue;
-                const float nd = d + (dc != 0 && dr != 0 ? kDiagonal : float(kTileSize));
+                const float nd = d + stepCost(dc, dr);
                 const int j = TileMap::index(c + dc, r + dr);
                 if (nd < m.d[j]) {
                     m.d[j] = nd;
@@ -217,13 +226,25 @@ std::pair<float, float> goalLanding(const GoalMarker& from, const TileMap& map) 
     return {g.x, g.y};
 }
 
-// Distance maps for one layout of solid tiles (a turning item changes it once).
+// The tile that a turning item opens when its turn completes: the one under its centre.
+std::bitset<kTileCount> layoutAfterUse(std::bitset<kTileCount> solid, const Prop& item) {
+    if (item.type != 1) return solid;
+    const float column = std::trunc((item.x + 16.0f) / 32.0f);
+    const float row = std::trunc((item.y + 16.0f) / 32.0f);
+    if (column >= 0 && column < kColumns && row >= 0 && row < kRows)
+        solid[TileMap::index(static_cast<int>(column), static_cast<int>(row))] = false;
+    return solid;
+}
+
+// Distance maps for one layout of solid tiles and one place of the unused item.
 struct Estimates {
     std::bitset<kTileCount> solid;
+    bool itemUsed = false;
     float itemX = 0, itemY = 0;
-    DistanceMap toItem, toGoal;
-    float goalX = 0, goalY = 0;
-    float itemToGoal = 0;  // walking distance from the item's reach to the goal's
+    std::bitset<kTileCount> solidAfterUse;
+    DistanceMap toItem;        // before use: to the item's reach
+    DistanceMap toGoal;        // over the layout as it is (after use) or will be (before)
+    float itemToGoal = 0;      // from the item's reach to the goal marker's
 };
 
 class Estimator {
@@ -231,21 +252,30 @@ public:
     const Estimates& forState(const Game& g) {
         std::bitset<kTileCount> solid;
         for (int i = 0; i < kTileCount; ++i) solid[i] = g.tileMap.tiles[i].solid;
-        const float ix = g.actionItem.x, iy = std::round(g.actionItem.y);
+        const bool used = g.goalMarker.itemUsed;
+        const float ix = used ? 0 : std::round(g.actionItem.x);
+        const float iy = used ? 0 : std::round(g.actionItem.y);
         for (const auto& e : cache_)
-            if (e->solid == solid && e->itemX == ix && e->itemY == iy) return *e;
+            if (e->itemUsed == used && e->itemX == ix && e->itemY == iy && e->solid == solid)
+                return *e;
         auto e = std::make_unique<Estimates>();
         e->solid = solid;
+        e->itemUsed = used;
         e->itemX = ix;
         e->itemY = iy;
+        e->solidAfterUse = used ? solid : layoutAfterUse(solid, g.actionItem);
+        TileMap after = g.tileMap;
+        for (int i = 0; i < kTileCount; ++i) after.tiles[i].solid = e->solidAfterUse[i];
         GoalMarker goal = g.goalMarker;
         goal.itemUsed = true;
-        std::tie(e->goalX, e->goalY) = goalLanding(goal, g.tileMap);
-        e->toItem = distancesTo(solid, ix + 16, iy + 16, kReach);
-        e->toGoal = distancesTo(solid, e->goalX + 16, e->goalY + 16, kGoalReach);
+        const auto [goalX, goalY] = goalLanding(goal, after);
+        e->toGoal = distancesTo(e->solidAfterUse, goalX + 16, goalY + 16, kGoalReach);
         float best = kUnreached;
-        for (int i = 0; i < kTileCount; ++i)
-            if (e->toItem.d[i] == 0) best = std::min(best, e->toGoal.d[i]);
+        if (!used) {
+            e->toItem = distancesTo(solid, g.actionItem.x + 16, g.actionItem.y + 16, kReach);
+            for (int i = 0; i < kTileCount; ++i)
+                if (e->toItem.d[i] == 0) best = std::min(best, e->toGoal.d[i]);
+        }
         e->itemToGoal = best;
         cache_.push_back(std::move(e));
         return *cache_.back();
@@ -263,15 +293,20 @@ int turnsLeft(const Game& g) {
 }
 
 // Frames still needed, estimated (not a strict lower bound: falls are faster than walks).
+// Before the item is used: into its reach, the turn, then on to the goal marker, and
+// never less than the way to the goal from here, so that using the item never makes a
+// state look worse than it was.
 float estimate(const Game& g, Estimator& estimator) {
     if (g.levelComplete) return std::max(0, kFadeFrames - g.fadeAlpha / 4);
     const Estimates& e = estimator.forState(g);
     const Player& p = g.player;
+    const float toGoal = walkFrom(e.toGoal, e.solidAfterUse, p.x, p.y);
     if (!g.goalMarker.itemUsed) {
-        const float walk = walkFrom(e.toItem, e.solid, p.x, p.y);
-        return (walk + e.itemToGoal) / kTopSpeed + static_cast<float>(turnsLeft(g)) + kFadeFrames;
+        const float viaItem = walkFrom(e.toItem, e.solid, p.x, p.y) + e.itemToGoal;
+        return std::max(viaItem, toGoal) / kTopSpeed + static_cast<float>(turnsLeft(g)) +
+               kFadeFrames;
     }
-    return walkFrom(e.toGoal, e.solid, p.x, p.y) / kTopSpeed + kFadeFrames;
+    return toGoal / kTopSpeed + kFadeFrames;
 }
 
 // --- the search ------------------------------------------------------------------------
@@ -351,7 +386,8 @@ long replayLevel(const Script& script, int level, const AssetPaths& paths, long 
     return leftAt;
 }
 
-SolveResult solveLevel(int level, const SolveOptions& options) {
+// One best-first search with the given weight and bound.
+static SolveResult searchLevel(int level, const SolveOptions& options) {
     const auto started = std::chrono::steady_clock::now();
     SolveResult result;
     result.level = level;
@@ -385,6 +421,7 @@ SolveResult solveLevel(int level, const SolveOptions& options) {
     nodes.push_back(Node{});
     snapshots.push_back(std::make_unique<Snapshot>(capture(world.game)));
     seen.insert(stateKey(world.game));
+    result.states = 1;
     open.push({options.weight * estimate(world.game, estimator), 0, 0});
 
     std::int32_t goalNode = -1;
@@ -502,6 +539,24 @@ SolveResult solveLevel(int level, const SolveOptions& options) {
     }
     result.seconds = secondsSince(started);
     return result;
+}
+
+SolveResult solveLevel(int level, const SolveOptions& options) {
+    SolveResult first = searchLevel(level, options);
+    if (!first.solved || options.weight <= 1.0f || options.refineStates <= 0) return first;
+    // A second, more patient pass looks for a shorter line; the first answer stands if
+    // it finds none in its smaller bound.
+    SolveOptions patient = options;
+    patient.weight = 1.0f;
+    patient.maxStates = std::min(options.maxStates, options.refineStates);
+    patient.maxSeconds = std::max(1.0, options.maxSeconds - first.seconds);
+    SolveResult second = searchLevel(level, patient);
+    SolveResult& best = second.solved && second.frames < first.frames ? second : first;
+    best.states = first.states + second.states;
+    best.expanded = first.expanded + second.expanded;
+    best.deepestFrames = std::max(first.deepestFrames, second.deepestFrames);
+    best.seconds = first.seconds + second.seconds;
+    return best;
 }
 
 std::string describe(const SolveResult& r) {

@@ -24,6 +24,7 @@ struct SolveOptions {
     long maxStates = 300000;     // distinct states kept before the search gives up
     double maxSeconds = 30;      // wall-clock bound of one level's search
     float weight = 1.5f;         // how strongly the estimate of what remains counts
+    long refineStates = 60000;   // bound of a second pass at weight 1 for a shorter line
 };
 
 struct SolveResult {
