@@ -1,0 +1,236 @@
+// LevelCheck.cpp — reads a level file token by token, as the game's loader reads it,
+// keeping each token's line and column, and lists every problem it finds.
+#include "levels/LevelCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace quill::levels {
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 12;
+constexpr int kStrangerTypes = 5;  // 0..4; anything else shows the cat
+constexpr int kWorkingItemTypes = 3;  // 0..2 act when used
+
+struct Token {
+    std::string text;
+    int line = 0, column = 0;
+    bool valid = false;   // a whole 32-bit integer
+    long long value = 0;
+};
+
+// Splits at whitespace, as the loader's stream does, and reads each token as the
+// loader does: the whole token a base-10 integer with an optional sign, within 32 bits.
+std::vector<Token> tokenize(const std::string& text, int& endLine, int& endColumn) {
+    std::vector<Token> tokens;
+    int line = 1, column = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (std::isspace(c)) {
+            if (c == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+            ++i;
+            continue;
+        }
+        Token t;
+        t.line = line;
+        t.column = column;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) {
+            t.text += text[i];
+            ++i;
+            ++column;
+        }
+        const char* begin = t.text.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(begin, &end, 10);
+        t.valid = end != begin && *end == '\0' && errno != ERANGE && v >= INT32_MIN && v <= INT32_MAX;
+        t.value = v;
+        tokens.push_back(std::move(t));
+    }
+    endLine = line;
+    endColumn = column;
+    return tokens;
+}
+
+const char* const kHeaderNames[kHeaderValues] = {
+    "tileRow", "stranger type", "item type", "stranger column", "stranger row",
+    "item column", "item row", "cat column", "cat row"};
+
+// Where token k of a block stands, in words.
+std::string placeInBlock(int k) {
+    if (k < kHeaderValues) return std::string("header value ") + std::to_string(k + 1) + " (" + kHeaderNames[k] + ")";
+    const int tile = k - kHeaderValues;
+    return "tile row " + std::to_string(tile / kColumns) + ", column " + std::to_string(tile % kColumns);
+}
+
+bool solidCode(long long code) { return code == 0 || code == 2 || code == 3; }
+
+std::string shortened(const std::string& text) {
+    return text.size() > 24 ? text.substr(0, 21) + "..." : text;
+}
+
+}  // namespace
+
+bool SheetCells::cellEmpty(long long left, long long top) const {
+    if (left < 0 || top < 0 || left + 32 > width || top + 32 > height) return true;
+    if (left % 32 != 0 || top % 32 != 0) return false;  // not a cell of the grid: not judged
+    const long long columns = width / 32;
+    return emptyCells[static_cast<std::size_t>((top / 32) * columns + left / 32)];
+}
+
+std::string formatProblem(const std::string& file, const Problem& p) {
+    return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + p.message;
+}
+
+CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
+    CheckResult result;
+    int endLine = 1, endColumn = 1;
+    const std::vector<Token> tokens = tokenize(text, endLine, endColumn);
+    const auto report = [&](int line, int column, std::string message) {
+        result.problems.push_back(Problem{line, column, std::move(message)});
+    };
+    const auto at = [&](const Token& t, int level, const std::string& message) {
+        report(t.line, t.column, "level " + std::to_string(level) + ": " + message);
+    };
+
+    // Tokens that are not numbers. The game stops reading at the first one.
+    const std::size_t read = std::min<std::size_t>(tokens.size(), kLevelCount * kBlockValues);
+    for (std::size_t i = 0; i < read; ++i) {
+        const Token& t = tokens[i];
+        if (t.valid) continue;
+        const int level = static_cast<int>(i / kBlockValues) + 1;
+        const bool number = !t.text.empty() && t.text.find_first_not_of("+-0123456789") == std::string::npos &&
+                            t.text.find_first_of("0123456789") != std::string::npos &&
+                            t.text.find_first_of("+-", 1) == std::string::npos;
+        at(t, level,
+           "'" + shortened(t.text) + "' " +
+               (number ? "lies outside the 32-bit integer range" : "is not a whole number") + " (" +
+               placeInBlock(static_cast<int>(i % kBlockValues)) +
+               "); the game reads nothing more of the file from here");
+    }
+
+    // Structure: five whole blocks and nothing after them.
+    const std::size_t whole = tokens.size() / kBlockValues;
+    result.completeLevels = static_cast<int>(std::min<std::size_t>(whole, kLevelCount));
+    if (whole < kLevelCount) {
+        const std::size_t rest = tokens.size() % kBlockValues;
+        if (rest > 0) {
+            report(endLine, endColumn,
+                   "level " + std::to_string(whole + 1) + " is cut short: the file ends after " +
+                       std::to_string(rest) + " of its " + std::to_string(kBlockValues) +
+                       " numbers (the next would be " + placeInBlock(static_cast<int>(rest)) + ")");
+        }
+        report(endLine, endColumn,
+               "the file holds " + std::to_string(whole) + " complete level" + (whole == 1 ? "" : "s") +
+                   " of " + std::to_string(kBlockValues) + " numbers; the game needs " +
+                   std::to_string(kLevelCount));
+    } else if (tokens.size() > static_cast<std::size_t>(kLevelCount * kBlockValues)) {
+        const Token& t = tokens[kLevelCount * kBlockValues];
+        report(t.line, t.column,
+               "extra data after level 5 (" +
+                   std::to_string(tokens.size() - kLevelCount * kBlockValues) +
+                   " more tokens, starting with '" + shortened(t.text) + "'); the game never reads it");
+    }
+
+    // Each whole block among the first five: its header against its tiles and the sheet.
+    for (int level = 1; level <= result.completeLevels; ++level) {
+        const Token* block = &tokens[static_cast<std::size_t>((level - 1) * kBlockValues)];
+        const Token* tiles = block + kHeaderValues;
+        const auto tileAt = [&](long long c, long long r) -> const Token& { return tiles[r * kColumns + c]; };
+
+        const Token& strangerType = block[1];
+        if (strangerType.valid && (strangerType.value < 0 || strangerType.value >= kStrangerTypes))
+            at(strangerType, level,
+               "stranger type " + strangerType.text +
+                   " is not one of the strangers 0..4 (the game would show the cat's picture and line)");
+        const Token& itemType = block[2];
+        if (itemType.valid && (itemType.value < 0 || itemType.value >= kWorkingItemTypes))
+            at(itemType, level,
+               "item type " + itemType.text +
+                   " does nothing when used (types 0..2 act): the goal marker is never revealed "
+                   "and the level cannot be finished");
+
+        struct Placed {
+            const char* who;
+            int columnToken;
+            bool mayBeInSolid;
+        };
+        const Placed placed[] = {
+            {"the stranger", 3, false},
+            {"the action item", 5, itemType.valid && itemType.value == 1},
+            {"the cat", 7, false},
+        };
+        for (const Placed& p : placed) {
+            const Token& column = block[p.columnToken];
+            const Token& row = block[p.columnToken + 1];
+            if (!column.valid || !row.valid) continue;
+            const std::string where = "(" + column.text + ", " + row.text + ")";
+            if (column.value < 0 || column.value >= kColumns) {
+                at(column, level, std::string(p.who) + " at " + where +
+                                      " lies outside the room (columns 0..19)");
+            } else if (row.value < 0 || row.value >= kRows) {
+                at(row, level, std::string(p.who) + " at " + where + " lies outside the room (rows 0..11)");
+            } else if (!p.mayBeInSolid) {
+                const Token& tile = tileAt(column.value, row.value);
+                if (tile.valid && solidCode(tile.value))
+                    at(column, level,
+                       std::string(p.who) + " at " + where + " stands inside a solid tile (code " +
+                           tile.text + " at line " + std::to_string(tile.line) + ", column " +
+                           std::to_string(tile.column) + ")");
+            }
+        }
+
+        if (tiles[0].valid && solidCode(tiles[0].value))
+            at(tiles[0], level,
+               "Vodiv starts in the top-left tile, which is solid (code " + tiles[0].text +
+                   "): he cannot move");
+
+        // The tiles' pictures: column (code + 1) of sheet row tileRow, a 3 showing as 1.
+        const Token& tileRow = block[0];
+        if (sheet != nullptr && tileRow.valid) {
+            std::map<long long, const Token*> firstUse;  // stored code -> first tile using it
+            for (int k = 0; k < kColumns * kRows; ++k) {
+                if (!tiles[k].valid) continue;
+                const long long code = tiles[k].value == 3 ? 1 : tiles[k].value;
+                firstUse.emplace(code, &tiles[k]);
+            }
+            std::vector<long long> empty;
+            for (const auto& [code, token] : firstUse)
+                if (sheet->cellEmpty(32 * (code + 1), 32 * tileRow.value)) empty.push_back(code);
+            if (!empty.empty() && empty.size() == firstUse.size()) {
+                std::ostringstream codes;
+                for (std::size_t i = 0; i < empty.size(); ++i) codes << (i ? ", " : "") << empty[i];
+                at(tileRow, level,
+                   "tileRow " + tileRow.text + ": the sheet cells of every tile of this level (codes " +
+                       codes.str() + ") are empty or off the sheet in " + sheet->path);
+            } else {
+                for (const long long code : empty) {
+                    const Token& t = *firstUse[code];
+                    at(t, level,
+                       "tile code " + std::to_string(code) + " shows the sheet cell (" +
+                           std::to_string(32 * (code + 1)) + ", " + std::to_string(32 * tileRow.value) +
+                           ") of tileRow " + tileRow.text + ", which is empty or off the sheet in " +
+                           sheet->path);
+                }
+            }
+        }
+    }
+    std::stable_sort(result.problems.begin(), result.problems.end(), [](const Problem& a, const Problem& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return result;
+}
+
+}  // namespace quill::levels
