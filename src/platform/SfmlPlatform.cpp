@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <ctime>
+#include <sched.h>
+#include <sys/prctl.h>
 
 #include "game/Keys.h"
 
@@ -36,18 +38,27 @@ std::int64_t monotonicNanoseconds() {
     return static_cast<std::int64_t>(ts.tv_sec) * FramePacer::kSecond + ts.tv_nsec;
 }
 
-// Sleeps until shortly before `deadline`, then finishes the wait precisely.
+// Sleeps until shortly before `deadline`, then finishes the wait precisely. The kernel
+// wakes a sleeper a little late (a tenth of a millisecond or more on a busy machine), so
+// the last stretch is spent polling the clock, yielding the core to anyone who needs it.
 void waitUntil(std::int64_t deadline) {
-    constexpr std::int64_t kSpin = 200'000;  // the last 0.2 ms are not left to the scheduler
-    const std::int64_t wake = deadline - kSpin;
+    constexpr std::int64_t kFinish = 200'000;  // the last 0.2 ms are not left to the scheduler
+    const std::int64_t wake = deadline - kFinish;
     if (monotonicNanoseconds() < wake) {
         timespec ts{static_cast<time_t>(wake / FramePacer::kSecond),
                     static_cast<long>(wake % FramePacer::kSecond)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
         }
     }
-    while (monotonicNanoseconds() < deadline) {
-    }
+    while (monotonicNanoseconds() < deadline) sched_yield();
+}
+
+// Hands the frame's drawing to the OpenGL driver before the wait, so that a software
+// renderer draws it while we wait and the swap at the deadline only has to show it.
+void startRendering() {
+    using Flush = void (*)();
+    static const auto flush = reinterpret_cast<Flush>(sf::Context::getFunction("glFlush"));
+    if (flush != nullptr) flush();
 }
 
 }  // namespace
@@ -70,6 +81,8 @@ void SfmlPlatform::setFrameRateLimit(unsigned framesPerSecond) {
     frameRate_ = framesPerSecond;
     pacer_ = FramePacer(framesPerSecond);
     window_.setFramerateLimit(libraryLimit_ ? framesPerSecond : 0);
+    // Timed sleeps of this (the game's) thread end when asked, not up to 50 us later.
+    if (!libraryLimit_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 sf::SoundBuffer& SfmlPlatform::buffer(SoundId id) {
@@ -120,8 +133,16 @@ void SfmlPlatform::clear(Color color) { window_.clear(toSf(color)); }
 
 void SfmlPlatform::setView(const View& view) {
     view_ = view;
-    window_.setView(sf::View(sf::Vector2f(view.centerX, view.centerY),
-                             sf::Vector2f(2 * view.halfWidth, 2 * view.halfHeight)));
+    // The view's corner is put on a whole window pixel (at most a quarter of a level pixel
+    // away in the 2x view). Between pixels, the crisp drawing of the sheet picks texels of
+    // the neighbouring cell along tile edges: while the camera follows Vodiv by fractions of
+    // a pixel, bright seams flicker across the room.
+    const sf::Vector2u size = window_.getSize();
+    const float unitX = size.x > 0 ? 2 * view.halfWidth / static_cast<float>(size.x) : 1.0f;
+    const float unitY = size.y > 0 ? 2 * view.halfHeight / static_cast<float>(size.y) : 1.0f;
+    const float left = (view.centerX - view.halfWidth) / unitX * unitX;
+    const float top = (view.centerY - view.halfHeight) / unitY * unitY;
+    window_.setView(sf::View(sf::FloatRect(left, top, 2 * view.halfWidth, 2 * view.halfHeight)));
 }
 
 void SfmlPlatform::draw(const Sprite& sprite) {
@@ -167,15 +188,19 @@ void SfmlPlatform::draw(const Rect& rect) {
 }
 
 void SfmlPlatform::display() {
-    window_.display();
+    // Our pacing waits before the frame is handed over (as SFML's own limit does), so
+    // that each picture appears on the grid of deadlines.
     if (!libraryLimit_) waitForNextFrame();
+    window_.display();
 }
 
 void SfmlPlatform::waitForNextFrame() {
     if (frameRate_ == 0) return;
     const std::int64_t now = monotonicNanoseconds();
     const std::int64_t at = pacer_.showAt(now);
-    if (at > now) waitUntil(at);
+    if (at <= now) return;
+    startRendering();
+    waitUntil(at);
 }
 
 SoundStatus SfmlPlatform::status(SoundId id) const {
