@@ -43,12 +43,23 @@ public:
     std::vector<long long> entered, shown;  // when each display step began and returned
     bool recording = true;
 
+    // How long each start-up call took, in the order made: "what=nanoseconds".
+    std::vector<std::pair<std::string, long long>> startupCalls;
+
     void startClock() override { inner_.startClock(); }
-    void createWindow(const std::string& title) override { inner_.createWindow(title); }
-    void loadFont(const std::string& path, unsigned size) override { inner_.loadFont(path, size); }
+    void createWindow(const std::string& title) override {
+        timed("window", [&] { inner_.createWindow(title); });
+    }
+    void loadFont(const std::string& path, unsigned size) override {
+        timed("font", [&] { inner_.loadFont(path, size); });
+    }
     void setFrameRateLimit(unsigned fps) override { inner_.setFrameRateLimit(fps); }
-    void loadSound(quill::SoundId id, const std::string& path) override { inner_.loadSound(id, path); }
-    void loadImage(quill::ImageId id, const std::string& path) override { inner_.loadImage(id, path); }
+    void loadSound(quill::SoundId id, const std::string& path) override {
+        timed(id == quill::SoundId::Music ? "music" : "sound effects", [&] { inner_.loadSound(id, path); });
+    }
+    void loadImage(quill::ImageId id, const std::string& path) override {
+        timed("sprite sheets", [&] { inner_.loadImage(id, path); });
+    }
     bool pollEvent(quill::Event& event) override { return inner_.pollEvent(event); }
     bool isKeyHeld(int key) const override { return inner_.isKeyHeld(key); }
     float clockSeconds() const override { return inner_.clockSeconds(); }
@@ -69,6 +80,13 @@ public:
     quill::SoundStatus status(quill::SoundId id) const override { return inner_.status(id); }
 
 private:
+    template <typename F>
+    void timed(const char* what, F f) {
+        const long long start = monotonicNanoseconds();
+        f();
+        startupCalls.emplace_back(what, monotonicNanoseconds() - start);
+    }
+
     quill::SfmlPlatform& inner_;
 };
 
@@ -108,16 +126,22 @@ int childPacing(bool libraryLimit, double seconds) {
 // The game from process start to its first title frame, then in play until `hold`
 // seconds after that frame.
 int childStart(double hold) {
+    const long long mainEntered = monotonicNanoseconds();
     quill::SfmlPlatform sfml;
+    const long long platformBuilt = monotonicNanoseconds();
     TimedPlatform platform(sfml);
     quill::Game game(platform);
     game.startUp();
+    const long long startedUp = monotonicNanoseconds();
     game.step();  // the first title frame
     const long long firstDisplay = platform.shown.front();
     platform.recording = false;
     game.skipScreens();  // on into play, with the music
     while (monotonicNanoseconds() - firstDisplay < static_cast<long long>(hold * 1e9)) game.step();
     std::printf("first_display_ns=%lld\nhwm_kb=%ld\n", firstDisplay, quill::bench::peakResidentKb(0));
+    std::printf("mark:main=%lld\nmark:platform=%lld\nmark:startup=%lld\n", mainEntered, platformBuilt,
+                startedUp);
+    for (const auto& [what, ns] : platform.startupCalls) std::printf("call:%s=%lld\n", what.c_str(), ns);
     return 0;
 }
 
@@ -225,6 +249,7 @@ void printPacing(const char* label, const ChildResult& r) {
 struct StartRun {
     double startMs = 0;
     double hwmMb = 0;
+    std::map<std::string, double> callMs;  // start-up calls of the game, summed by kind
 };
 
 bool startRun(const std::vector<std::string>& args, StartRun& run) {
@@ -234,6 +259,21 @@ bool startRun(const std::vector<std::string>& args, StartRun& run) {
     if (!r.ok || first == r.values.end() || hwm == r.values.end()) return false;
     run.startMs = static_cast<double>(std::atoll(first->second.c_str()) - r.startedAt) * 1e-6;
     run.hwmMb = std::atof(hwm->second.c_str()) / 1024.0;
+    run.callMs.clear();
+    for (const auto& [key, value] : r.values)
+        if (key.rfind("call:", 0) == 0) run.callMs[key.substr(5)] += std::atof(value.c_str()) * 1e-6;
+    // The phases of the game's start-up, from the marks it printed.
+    const auto mark = [&](const char* name) {
+        const auto it = r.values.find(std::string("mark:") + name);
+        return it == r.values.end() ? -1LL : std::atoll(it->second.c_str());
+    };
+    if (mark("main") > 0) {
+        const long long shownAt = std::atoll(first->second.c_str());
+        run.callMs["1 process start to main"] = static_cast<double>(mark("main") - r.startedAt) * 1e-6;
+        run.callMs["2 platform objects"] = static_cast<double>(mark("platform") - mark("main")) * 1e-6;
+        run.callMs["3 startUp"] = static_cast<double>(mark("startup") - mark("platform")) * 1e-6;
+        run.callMs["4 first title frame"] = static_cast<double>(shownAt - mark("startup")) * 1e-6;
+    }
     return true;
 }
 
@@ -302,6 +342,7 @@ int main(int argc, char** argv) {
     if (pacingOnly) return 0;
 
     std::vector<double> gameStart, bareStart, gameHwm, bareHwm;
+    std::map<std::string, std::vector<double>> callMs;
     StartRun run;
     startRun({self, "--child", "start", holdArg}, run);  // warm-up: libraries and assets into the cache
     startRun({bare, holdArg}, run);
@@ -309,6 +350,7 @@ int main(int argc, char** argv) {
         if (startRun({self, "--child", "start", holdArg}, run)) {
             gameStart.push_back(run.startMs);
             gameHwm.push_back(run.hwmMb);
+            for (const auto& [what, ms] : run.callMs) callMs[what].push_back(ms);
         }
         if (startRun({bare, holdArg}, run)) {
             bareStart.push_back(run.startMs);
@@ -326,6 +368,9 @@ int main(int argc, char** argv) {
     std::printf(")\n  bare SFML window           %8.1f ms   (runs:", bs);
     for (double v : bareStart) std::printf(" %.0f", v);
     std::printf(")\n  ratio game / bare          %8.2f\n", gs / bs);
+    std::printf("  of the game's start-up (medians):");
+    for (const auto& [what, ms] : callMs) std::printf("  %s %.1f ms", what.c_str(), median(ms));
+    std::printf("\n");
 
     const double gh = median(gameHwm), bh = median(bareHwm);
     std::printf("\nPeak memory (VmHWM), %.0f s after the first frame (median of %d runs each)\n", hold, runs);

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# bench/run.sh — builds the benchmarks and prints every performance figure of the game:
+# the step cost, the simulator's replay speed, and, in a real window under a virtual X
+# server of its own, the frame pacing, the start-up time and the peak memory, each
+# beside its yardstick. Figures only: nothing here passes or fails on a number.
+#
+#   bench/run.sh [BUILD_DIR]      (default: build-bench, next to build/)
+#
+# Installs the Debian packages it needs first (apt-get; sudo when not root), like
+# test.sh. Takes about a minute and a half; keep the machine otherwise idle while it
+# runs, since every figure here is a time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source tools/ensure-packages.sh
+ensure_packages $(sed 's/#.*//' tools/test-packages.txt)
+
+build=${1:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target quillibrant quillibrant-sim quill_bench_step \
+    quill_bench_sim quill_bench_window quill_bench_bare >/dev/null
+
+# A virtual X server on a display number nobody else is using (it picks one itself).
+tmp=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { echo "bench/run.sh: Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$tmp/display")"
+export ALSOFT_DRIVERS=null  # no sound card: OpenAL mixes into nothing
+
+echo "Quillibrant performance, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+     "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
+echo "One frame's simulation, busy frame (Google Benchmark; per_frame = CPU time of one Game::frame())"
+"$build/bench/quill_bench_step" --benchmark_min_time=0.5 2>&1 \
+    | grep -v -e '^Running' -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG' -e '^Run on' -e '^CPU Caches' \
+              -e '^  L[123]' -e '^Load Average' -e '^[0-9-]*T[0-9:]*[-+]'
+echo
+
+"$build/bench/quill_bench_sim" --sim "$root/$build/quillibrant-sim" --screens examples/whole-game.txt
+echo
+
+"$build/bench/quill_bench_window" --seconds 10 --runs 5 --hold 3 --game "$root/$build/quillibrant"
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
