@@ -140,8 +140,8 @@ void SfmlPlatform::setView(const View& view) {
     const sf::Vector2u size = window_.getSize();
     const float unitX = size.x > 0 ? 2 * view.halfWidth / static_cast<float>(size.x) : 1.0f;
     const float unitY = size.y > 0 ? 2 * view.halfHeight / static_cast<float>(size.y) : 1.0f;
-    const float left = (view.centerX - view.halfWidth) / unitX * unitX;
-    const float top = (view.centerY - view.halfHeight) / unitY * unitY;
+    const float left = std::round((view.centerX - view.halfWidth) / unitX) * unitX;
+    const float top = std::round((view.centerY - view.halfHeight) / unitY) * unitY;
     window_.setView(sf::View(sf::FloatRect(left, top, 2 * view.halfWidth, 2 * view.halfHeight)));
 }
 
