@@ -41,7 +41,8 @@ public:
         char* end = nullptr;
         errno = 0;
         const long long value = std::strtoll(begin, &end, 10);
-        const bool whole = end != begin && *end == '\0';
+        // The whole token, to its last byte: a NUL inside it ("12\0abc") is not a number.
+        const bool whole = end != begin && end == begin + token.size();
         if (!whole || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
             failed_ = true;
             return;

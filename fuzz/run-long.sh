@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# run-long.sh [SECONDS] [TARGET...] — the long fuzz run: builds the sanitized tree (clang,
+# ASan + UBSan, libFuzzer) into build-fuzz/ and fuzzes each target for SECONDS (default
+# 600) on all cores it is given, starting from the committed seed corpus. New inputs are
+# kept in build-fuzz/corpus/TARGET (copy the interesting ones into fuzz/corpus/TARGET to
+# keep them); crashes land in build-fuzz/findings/TARGET as crash-* files, which replay
+# with: build-fuzz/fuzz/fuzz_TARGET FILE.
+# Targets: level_loader, script, level_play (default: all three, one after the other).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+seconds=${1:-600}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(level_loader script level_play)
+out=${QUILL_FUZZ_BUILD:-$repo/build-fuzz}
+
+"$repo/tests/reliability/sanitized-build.sh" "$repo" "$out" >/dev/null
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for t in "${targets[@]}"; do
+    mkdir -p "$out/corpus/$t" "$out/findings/$t"
+    echo "== fuzz_$t for $seconds s" >&2
+    (cd "$out/findings/$t" && "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=8192 \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        "$out/corpus/$t" "$repo/fuzz/corpus/$t" 2>"$out/findings/$t/log.txt") || status=1
+    grep -E '^#[0-9]+ +(DONE|pulse)|stat::|ERROR|SUMMARY' "$out/findings/$t/log.txt" | tail -8 >&2
+done
+exit $status
