@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <fstream>
 #include <sstream>
@@ -107,9 +109,16 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
 
 std::optional<Script> loadScript(const std::string& path, std::string& error) {
     if (path == "-") return parseScript(std::cin, "-", error);
+    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot read the script (it is a folder)";
+        return std::nullopt;
+    }
+    errno = 0;
     std::ifstream in(path);
     if (!in.is_open()) {
-        error = path + ":0: cannot open the script";
+        const int reason = errno;
+        error = path + ": cannot open the script" +
+                (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : std::string());
         return std::nullopt;
     }
     return parseScript(in, path, error);

@@ -1,0 +1,620 @@
+// SimulatorTest.cpp — quillibrant-sim as a user runs it: the command line, the error line
+// for a bad option or a malformed script, and the JSON trace, read back field by field and
+// checked against figures worked out from the game's rules.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestLevels.h"
+#include "game/Game.h"
+
+#ifndef QUILL_SIM_BINARY
+#define QUILL_SIM_BINARY ""
+#endif
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+using testlevels::LevelBlock;
+using testlevels::TempDir;
+
+// ---------------------------------------------------------------------------------------
+// A small JSON reader: enough for the trace, strict enough to reject what is not JSON.
+
+struct Json {
+    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;  // a string's value, or a number as written
+    std::vector<Json> items;
+    std::map<std::string, Json> fields;
+    std::vector<std::string> order;  // field names as written
+
+    const Json& operator[](const std::string& name) const {
+        static const Json missing;
+        const auto it = fields.find(name);
+        return it == fields.end() ? missing : it->second;
+    }
+    const Json& operator[](std::size_t i) const { return items.at(i); }
+    bool isInteger() const {
+        return type == Type::Number && text.find_first_of(".eE") == std::string::npos;
+    }
+    float asFloat() const { return std::strtof(text.c_str(), nullptr); }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& s) : s_(s) {}
+    bool read(Json& out) {
+        if (!value(out)) return false;
+        space();
+        return i_ == s_.size();
+    }
+
+private:
+    void space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+    }
+    bool literal(const char* word) {
+        const std::string w = word;
+        if (s_.compare(i_, w.size(), w) != 0) return false;
+        i_ += w.size();
+        return true;
+    }
+    bool string(std::string& out) {
+        if (s_[i_] != '"') return false;
+        for (++i_; i_ < s_.size(); ++i_) {
+            const char c = s_[i_];
+            if (c == '"') {
+                ++i_;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++i_ >= s_.size()) return false;
+            switch (s_[i_]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'u': {
+                if (i_ + 4 >= s_.size()) return false;
+                out += static_cast<char>(std::stoi(s_.substr(i_ + 1, 4), nullptr, 16));
+                i_ += 4;
+                break;
+            }
+            default: return false;
+            }
+        }
+        return false;
+    }
+    bool value(Json& out) {
+        space();
+        if (i_ >= s_.size()) return false;
+        const char c = s_[i_];
+        if (c == '{') {
+            out.type = Json::Type::Object;
+            ++i_;
+            space();
+            if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
+            while (true) {
+                space();
+                std::string name;
+                if (i_ >= s_.size() || !string(name)) return false;
+                space();
+                if (i_ >= s_.size() || s_[i_++] != ':') return false;
+                Json v;
+                if (!value(v) || out.fields.count(name)) return false;
+                out.order.push_back(name);
+                out.fields[name] = std::move(v);
+                space();
+                if (i_ >= s_.size()) return false;
+                if (s_[i_] == ',') { ++i_; continue; }
+                if (s_[i_] == '}') return ++i_, true;
+                return false;
+            }
+        }
+        if (c == '[') {
+            out.type = Json::Type::Array;
+            ++i_;
+            space();
+            if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
+            while (true) {
+                Json v;
+                if (!value(v)) return false;
+                out.items.push_back(std::move(v));
+                space();
+                if (i_ >= s_.size()) return false;
+                if (s_[i_] == ',') { ++i_; continue; }
+                if (s_[i_] == ']') return ++i_, true;
+                return false;
+            }
+        }
+        if (c == '"') {
+            out.type = Json::Type::String;
+            return string(out.text);
+        }
+        if (literal("true")) { out.type = Json::Type::Bool; out.boolean = true; return true; }
+        if (literal("false")) { out.type = Json::Type::Bool; return true; }
+        if (literal("null")) { out.type = Json::Type::Null; return true; }
+        const std::size_t start = i_;
+        if (s_[i_] == '-') ++i_;
+        while (i_ < s_.size() && std::string("0123456789.eE+-").find(s_[i_]) != std::string::npos) ++i_;
+        if (i_ == start) return false;
+        out.type = Json::Type::Number;
+        out.text = s_.substr(start, i_ - start);
+        char* end = nullptr;
+        out.number = std::strtod(out.text.c_str(), &end);
+        return end == out.text.c_str() + out.text.size();
+    }
+
+    const std::string& s_;
+    std::size_t i_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Running the tool
+
+struct SimRun {
+    int status = -1;
+    std::string out, err;
+    std::vector<std::string> outLines() const { return lines(out); }
+    std::vector<std::string> errLines() const { return lines(err); }
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> all;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+        return all;
+    }
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs quillibrant-sim from the repository root with `args` (already quoted as needed)
+// and `input` on its standard input.
+SimRun runSim(const std::string& args, const std::string& input = "") {
+    static TempDir dir;
+    static int n = 0;
+    const std::string id = std::to_string(n++);
+    const std::string in = dir.write("in" + id, input);
+    const fs::path out = dir.path() / ("out" + id), err = dir.path() / ("err" + id);
+    const std::string command = "cd '" + std::string(QUILL_SOURCE_DIR) + "' && '" +
+                                std::string(QUILL_SIM_BINARY) + "' " + args + " <'" + in + "' >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    SimRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+}
+
+std::vector<Json> traceOf(const SimRun& r) {
+    std::vector<Json> frames;
+    for (const std::string& line : r.outLines()) {
+        Json j;
+        EXPECT_TRUE(JsonReader(line).read(j)) << "not one JSON object: " << line;
+        frames.push_back(std::move(j));
+    }
+    return frames;
+}
+
+std::string g9(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    return buffer;
+}
+
+// A float field: written with %.9g, so the text reads back to the very float expected.
+void expectFloat(const Json& j, float expected, const std::string& what) {
+    ASSERT_EQ(j.type, Json::Type::Number) << what;
+    EXPECT_EQ(j.text, g9(expected)) << what;
+    EXPECT_EQ(j.asFloat(), expected) << what;
+}
+
+class SimulatorTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(QUILL_SIM_BINARY))
+            << "quillibrant-sim was not built at '" << QUILL_SIM_BINARY << "'";
+    }
+    // A level file of the given blocks in a folder of the test's own.
+    std::string levels(const std::vector<LevelBlock>& blocks) {
+        return "--levels '" + dir_.write("levels.txt", testlevels::format(blocks)) + "' ";
+    }
+    std::string script(const std::string& text) { return "'" + dir_.write("script.txt", text) + "'"; }
+    std::string scriptPath() { return (dir_.path() / "script.txt").string(); }
+
+    TempDir dir_;
+};
+
+// A room with a floor in row 11; the stranger (type 0) at column 14, the item of `itemType`
+// at column 1 beside Vodiv's landing place, the cat at column 9.
+LevelBlock plainRoom(int itemType = 2) {
+    LevelBlock b;
+    b.floorRow(11).setHeader({0, 0, itemType, 14, 10, 1, 10, 9, 10});
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------
+// Command line
+
+TEST_F(SimulatorTool, HelpListsEveryOption) {
+    const SimRun r = runSim("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: quillibrant-sim"), std::string::npos);
+    for (const char* option :
+         {"--levels", "--start-level", "--screens", "--startup-seconds", "--trace", "--frames", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(SimulatorTool, ABadOptionGivesOneLineAndStatusTwo) {
+    const std::string s = script("frames 1\n");
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--bogus " + s, "unknown option '--bogus'"},
+        {"--start-level 6 " + s, "--start-level"},
+        {"--start-level 0 " + s, "--start-level"},
+        {"--start-level 2.5 " + s, "--start-level"},
+        {"--start-level", "--start-level"},
+        {"--frames ten " + s, "--frames"},
+        {"--frames -1 " + s, "--frames"},
+        {"--startup-seconds soon " + s, "--startup-seconds"},
+        {"--levels", "--levels"},
+        {"", "no script"},
+        {s + " " + s, "only one script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const SimRun r = runSim(c.args);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(SimulatorTool, AMalformedScriptIsNamedByFileAndLine) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"frames 1\njump 3\n", 2, "unknown command 'jump'"},
+        {"frames ten\n", 1, "bad frame count 'ten'"},
+        {"frames -3\n", 1, "bad frame count '-3'"},
+        {"frames 1.5\n", 1, "bad frame count '1.5'"},
+        {"frames 99999999999999999999\n", 1, "bad frame count"},
+        {"frames\n", 1, "'frames' takes one number"},
+        {"frames 1 2\n", 1, "'frames' takes one number"},
+        {"# a comment\n\npress Left Banana\n", 3, "unknown key 'Banana'"},
+        {"press\n", 1, "needs at least one key"},
+        {"release left\n", 1, "unknown key 'left'"},
+        {"press X   # hold it\nframes 2\nevent explode\n", 3, "unknown event 'explode'"},
+        {"event Closed\n", 1, "unknown event 'Closed'"},
+        {"event\n", 1, "'event' takes one event name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string s = script(c.text);
+        const SimRun r = runSim("--trace " + s);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+        const std::string where = scriptPath() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing runs when the script is malformed";
+    }
+}
+
+TEST_F(SimulatorTool, AMissingOrUnreadableScriptIsNamed) {
+    for (const std::string& path : {(dir_.path() / "nowhere.txt").string(), dir_.path().string()}) {
+        SCOPED_TRACE(path);
+        const SimRun r = runSim("--trace '" + path + "'");
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(path + ": cannot "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(SimulatorTool, AnyBytesAsAScriptGiveAnErrorLineNeverACrash) {
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+    const SimRun r = runSim("--trace " + script(noise));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errLines().size(), 1u) << r.err;
+}
+
+// ---------------------------------------------------------------------------------------
+// The trace
+
+void expectCell(const Json& cell, int left, int top, const std::string& what) {
+    ASSERT_EQ(cell.items.size(), 2u) << what;
+    EXPECT_EQ(cell[0].number, left) << what;
+    EXPECT_EQ(cell[1].number, top) << what;
+}
+
+// Every field the trace promises, each of its kind.
+void expectShape(const Json& f) {
+    using T = Json::Type;
+    const auto has = [](const Json& obj, const std::vector<std::pair<std::string, char>>& fields,
+                        const std::string& where) {
+        ASSERT_EQ(obj.type, T::Object) << where;
+        std::vector<std::string> names;
+        for (const auto& [name, kind] : fields) {
+            names.push_back(name);
+            const Json& v = obj[name];
+            const std::string what = where + "." + name;
+            switch (kind) {
+            case 'i': EXPECT_TRUE(v.isInteger()) << what; break;
+            case 'n': EXPECT_EQ(v.type, T::Number) << what; break;
+            case 'b': EXPECT_EQ(v.type, T::Bool) << what; break;
+            case 's': EXPECT_EQ(v.type, T::String) << what; break;
+            case 'z': EXPECT_TRUE(v.type == T::String || v.type == T::Null) << what; break;
+            case 'c':
+                ASSERT_EQ(v.type, T::Array) << what;
+                ASSERT_EQ(v.items.size(), 2u) << what;
+                for (const Json& x : v.items) EXPECT_TRUE(x.isInteger()) << what;
+                break;
+            default: ASSERT_NE(v.type, T::Null) << what; break;  // checked below
+            }
+        }
+        EXPECT_EQ(obj.order, names) << where << ": the fields, in this order";
+    };
+    has(f,
+        {{"frame", 'i'}, {"screen", 's'}, {"level", 'i'}, {"paused", 'b'}, {"levelComplete", 'b'},
+         {"gameFinished", 'b'}, {"quitRequested", 'b'}, {"fadeAlpha", 'i'}, {"event", 'z'},
+         {"view", '*'}, {"player", '*'}, {"stranger", '*'}, {"cat", '*'}, {"item", '*'},
+         {"pieces", '*'}, {"goal", '*'}, {"caption", '*'}, {"sounds", '*'}, {"music", 's'},
+         {"solid", 'i'}},
+        "trace");
+    ASSERT_EQ(f["view"].items.size(), 4u);
+    for (const Json& v : f["view"].items) EXPECT_EQ(v.type, T::Number);
+    has(f["player"],
+        {{"x", 'n'}, {"y", 'n'}, {"vx", 'n'}, {"vy", 'n'}, {"jumping", 'b'}, {"liftDone", 'b'},
+         {"jumpFrames", 'i'}, {"facingLeft", 'b'}, {"animFrame", 'i'}, {"animTicks", 'i'}, {"cell", 'c'}},
+        "player");
+    for (const char* who : {"stranger", "cat"})
+        has(f[who],
+            {{"type", 'i'}, {"x", 'n'}, {"y", 'n'}, {"vx", 'n'}, {"vy", 'n'}, {"liftDone", 'b'},
+             {"animated", 'b'}, {"animFrame", 'i'}, {"cell", 'c'}, {"speech", 's'}},
+            who);
+    has(f["item"],
+        {{"type", 'i'}, {"x", 'n'}, {"y", 'n'}, {"vx", 'n'}, {"vy", 'n'}, {"visible", 'b'},
+         {"angle", 'n'}, {"cell", 'c'}},
+        "item");
+    ASSERT_EQ(f["pieces"].items.size(), 2u);
+    for (const Json& piece : f["pieces"].items)
+        has(piece, {{"x", 'n'}, {"y", 'n'}, {"vx", 'n'}, {"vy", 'n'}, {"visible", 'b'}, {"cell", 'c'}},
+            "piece");
+    has(f["goal"], {{"x", 'n'}, {"y", 'n'}, {"vx", 'n'}, {"vy", 'n'}, {"itemUsed", 'b'}, {"cell", 'c'}},
+        "goal");
+    has(f["caption"], {{"text", 's'}, {"color", '*'}, {"x", 'n'}, {"y", 'n'}, {"size", 'i'}}, "caption");
+    ASSERT_EQ(f["caption"]["color"].items.size(), 4u);
+    for (const Json& c : f["caption"]["color"].items) EXPECT_TRUE(c.isInteger());
+    ASSERT_EQ(f["sounds"].type, T::Array);
+    for (const Json& s : f["sounds"].items) EXPECT_EQ(s.type, T::String);
+}
+
+TEST_F(SimulatorTool, TheTraceHasEveryFieldOfEveryFrame) {
+    const SimRun r = runSim("--trace " + levels({plainRoom()}) +
+                         script("frames 2\nevent lostfocus\nframes 2\npress X\nframes 2\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto frames = traceOf(r);
+    ASSERT_EQ(frames.size(), 6u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        expectShape(frames[i]);
+        EXPECT_EQ(frames[i]["frame"].number, static_cast<double>(i + 1));
+    }
+}
+
+TEST_F(SimulatorTool, TheFirstFramesOfLevelOneAsTheRulesGiveThem) {
+    const SimRun r = runSim("--trace " + levels({plainRoom()}) + script("frames 3\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto frames = traceOf(r);
+    ASSERT_EQ(frames.size(), 3u);
+    const Json& f = frames[0];
+    EXPECT_EQ(f["screen"].text, "play");
+    EXPECT_EQ(f["level"].number, 1);
+    EXPECT_FALSE(f["paused"].boolean);
+    EXPECT_FALSE(f["levelComplete"].boolean);
+    EXPECT_FALSE(f["gameFinished"].boolean);
+    EXPECT_FALSE(f["quitRequested"].boolean);
+    EXPECT_EQ(f["fadeAlpha"].number, 0);
+    EXPECT_EQ(f["event"].type, Json::Type::Null);
+
+    // Vodiv falls from (0, 0): one step of gravity a frame.
+    float vy = 0, y = 0;
+    for (int i = 0; i < 3; ++i) {
+        vy = vy + 0.15f;
+        y = y + vy;
+        const Json& p = frames[static_cast<std::size_t>(i)]["player"];
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        expectFloat(p["x"], 0, "player.x");
+        expectFloat(p["y"], y, "player.y");
+        expectFloat(p["vy"], vy, "player.vy");
+        EXPECT_TRUE(p["liftDone"].boolean) << "not landed yet";
+        expectCell(p["cell"], 0, 0, "player.cell");
+        // The camera after the frame: x below 192 gives 160, y + 32 below the clamp.
+        const Json& v = frames[static_cast<std::size_t>(i)]["view"];
+        expectFloat(v[0], 160, "view cx");
+        expectFloat(v[1], y + 32.0f, "view cy");
+        expectFloat(v[2], 160, "view half width");
+        expectFloat(v[3], 96, "view half height");
+    }
+    EXPECT_EQ(frames[0]["player"]["y"].text, "0.150000006") << "%.9g";
+
+    // The header: stranger (14, 10), item of type 2 at (1, 10), cat (9, 10), each 2 px up,
+    // then one step of gravity; the hidden goal marker does not move.
+    const Json& s = f["stranger"];
+    EXPECT_EQ(s["type"].number, 0);
+    expectFloat(s["x"], 448, "stranger.x");
+    expectFloat(s["y"], 318.0f + 0.15f, "stranger.y");
+    expectCell(s["cell"], 128, 0, "stranger.cell");
+    EXPECT_EQ(s["speech"].text, "Can you help me cross\nthe street?.");
+    EXPECT_EQ(f["cat"]["type"].number, 5);
+    expectFloat(f["cat"]["x"], 288, "cat.x");
+    EXPECT_EQ(f["cat"]["speech"].text, "            =^.^=");
+    EXPECT_FALSE(f["cat"]["animated"].boolean);
+    const Json& item = f["item"];
+    EXPECT_EQ(item["type"].number, 2);
+    expectFloat(item["x"], 32, "item.x");
+    expectFloat(item["y"], 318.0f + 0.15f, "item.y");
+    expectCell(item["cell"], 64, 96, "item.cell");
+    expectFloat(item["angle"], 0, "item.angle");
+    for (const Json& piece : f["pieces"].items) {
+        EXPECT_FALSE(piece["visible"].boolean);
+        expectCell(piece["cell"], 192, 0, "piece.cell");
+    }
+    expectFloat(f["goal"]["x"], 608, "goal.x");
+    expectFloat(f["goal"]["y"], 200, "goal.y");
+    expectCell(f["goal"]["cell"], 224, 64, "goal.cell");
+    EXPECT_FALSE(f["goal"]["itemUsed"].boolean);
+
+    const Json& c = f["caption"];
+    EXPECT_EQ(c["text"].text, kHelpText);
+    EXPECT_EQ(c["color"][0].number, 128);
+    EXPECT_EQ(c["color"][1].number, 96);
+    EXPECT_EQ(c["color"][2].number, 71);
+    EXPECT_EQ(c["color"][3].number, 255);
+    expectFloat(c["x"], 12, "caption.x");
+    expectFloat(c["y"], 260, "caption.y");
+    EXPECT_EQ(c["size"].number, 9);
+    EXPECT_TRUE(f["sounds"].items.empty());
+    const bool musicFile = fs::is_regular_file(fs::path(QUILL_SOURCE_DIR) / AssetPaths{}.music);
+    EXPECT_EQ(f["music"].text, musicFile ? "playing" : "stopped");
+    EXPECT_EQ(f["solid"].number, 20) << "the floor";
+}
+
+TEST_F(SimulatorTool, TheSpringInTheTrace) {
+    // Vodiv lands at column 0, beside the spring at column 1, and holds X.
+    const SimRun r = runSim("--trace " + levels({plainRoom(2)}) + script("frames 100\npress X\nframes 2\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto frames = traceOf(r);
+    ASSERT_EQ(frames.size(), 102u);
+    const Json& before = frames[99];
+    const Json& f = frames[100];
+    EXPECT_EQ(f["event"].text, "keypress");
+    ASSERT_EQ(f["sounds"].items.size(), 1u);
+    EXPECT_EQ(f["sounds"][0].text, "spring");
+    expectCell(f["item"]["cell"], 96, 96, "used spring");
+    EXPECT_TRUE(f["goal"]["itemUsed"].boolean);
+    expectFloat(f["goal"]["y"], 200.0f + 0.15f, "the revealed marker falls in the same frame");
+    // The stranger stood at rest: (1.5, -28.5), then friction 0.05 and gravity 0.15.
+    expectFloat(before["stranger"]["vx"], 0, "stranger at rest");
+    expectFloat(f["stranger"]["vx"], 1.5f - 0.05f, "stranger.vx");
+    expectFloat(f["stranger"]["vy"], -28.5f + 0.15f, "stranger.vy");
+    expectFloat(f["stranger"]["x"], 448.0f + (1.5f - 0.05f), "stranger.x");
+    // Vodiv's line in red, 60 px left of and 16 px above where he stood.
+    const Json& c = f["caption"];
+    EXPECT_EQ(c["text"].text, "I just want to be alone!");
+    EXPECT_EQ(c["color"][0].number, 255);
+    EXPECT_EQ(c["color"][1].number, 0);
+    expectFloat(c["x"], 0.0f - 60.0f, "caption.x");
+    expectFloat(c["y"], before["player"]["y"].asFloat() - 16.0f, "caption.y");
+    EXPECT_TRUE(frames[101]["sounds"].items.empty()) << "used once";
+}
+
+TEST_F(SimulatorTool, EventsPauseAndCloseAsInTheWindow) {
+    const SimRun r = runSim("--trace " + levels({plainRoom()}) +
+                         script("event lostfocus\nframes 2\nevent mousepress\nframes 1\n"
+                                "event closed\nframes 50\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto frames = traceOf(r);
+    ASSERT_EQ(frames.size(), 4u) << "the game quits after the frame that takes the close";
+    EXPECT_EQ(frames[0]["event"].text, "lostfocus");
+    EXPECT_TRUE(frames[0]["paused"].boolean);
+    EXPECT_EQ(frames[0]["music"].type, Json::Type::String);
+    EXPECT_TRUE(frames[1]["paused"].boolean);
+    EXPECT_EQ(frames[2]["event"].text, "mousepress");
+    EXPECT_FALSE(frames[2]["paused"].boolean);
+    EXPECT_EQ(frames[3]["event"].text, "closed");
+    EXPECT_TRUE(frames[3]["quitRequested"].boolean);
+}
+
+TEST_F(SimulatorTool, OptionsChooseTheStartAndTheLimit) {
+    const std::vector<LevelBlock> five(5, plainRoom());
+    struct Case {
+        std::string args;
+        std::size_t lines;
+        const char* firstScreen;
+        int level;
+    };
+    const Case cases[] = {
+        {"--frames 4", 4, "play", 1},
+        {"--screens", 10, "title", 1},
+        {"--screens --startup-seconds 4", 10, "intro", 1},
+        {"--screens --startup-seconds 9", 10, "play", 1},
+        {"--start-level 3", 10, "play", 3},
+        {"--start-level 5 --frames 0", 0, "", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const SimRun r = runSim("--trace " + c.args + " " + levels(five) + script("frames 10\n"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto frames = traceOf(r);
+        ASSERT_EQ(frames.size(), c.lines);
+        if (frames.empty()) continue;
+        EXPECT_EQ(frames[0]["screen"].text, c.firstScreen);
+        EXPECT_EQ(frames[0]["level"].number, c.level);
+    }
+
+    // --screens from 8.5 s: 60 intro frames (to 9.0 s), then play.
+    const SimRun intro = runSim("--trace --screens --startup-seconds 8.5 " + levels(five) +
+                             script("frames 62\n"));
+    const auto frames = traceOf(intro);
+    ASSERT_EQ(frames.size(), 62u);
+    EXPECT_EQ(frames[59]["screen"].text, "intro");
+    EXPECT_EQ(frames[60]["screen"].text, "play");
+
+    // --start-level 5: the last level's marker, placed 2 px up, still hidden.
+    const SimRun last = runSim("--trace --start-level 5 " + levels(five) + script("frames 1\n"));
+    const auto lastFrames = traceOf(last);
+    ASSERT_EQ(lastFrames.size(), 1u);
+    expectCell(lastFrames[0]["goal"]["cell"], 224, 96, "level 5's marker");
+    expectFloat(lastFrames[0]["goal"]["x"], 576, "goal.x");
+    expectFloat(lastFrames[0]["goal"]["y"], 190, "goal.y");
+    EXPECT_EQ(lastFrames[0]["caption"]["text"].text, "");
+}
+
+TEST_F(SimulatorTool, StandardInputAndNoTrace) {
+    const SimRun quiet = runSim(levels({plainRoom()}) + script("frames 30\n"));
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "") << "without --trace nothing is written";
+    const SimRun piped = runSim("--trace " + levels({plainRoom()}) + "-", "frames 2\n# done\n");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(traceOf(piped).size(), 2u);
+    const SimRun bad = runSim("--trace -", "frames 2\nwalk\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("-:2: unknown command 'walk'"), std::string::npos) << bad.err;
+}
+
+}  // namespace
+}  // namespace quill
