@@ -285,6 +285,7 @@ TEST_F(SimulatorTool, ABadOptionGivesOneLineAndStatusTwo) {
         {"--frames -1 " + s, "--frames"},
         {"--startup-seconds soon " + s, "--startup-seconds"},
         {"--levels", "--levels"},
+        {"--levels /nonexistent/levels.txt " + s, "/nonexistent/levels.txt: cannot open the level file"},
         {"", "no script"},
         {s + " " + s, "only one script"},
     };

@@ -2,6 +2,8 @@
 // in every frame (JSON Lines with --trace).
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -45,6 +47,7 @@ bool parseNumber(const std::string& text, double low, double high, double& out) 
 int main(int argc, char** argv) {
     quill::SimOptions options;
     bool trace = false;
+    bool levelsGiven = false;
     std::string scriptPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--levels") {
             if (!value(options.paths.levels)) return usageError("--levels needs a file");
+            levelsGiven = true;
         } else if (arg == "--start-level") {
             if (!value(v) || !parseNumber(v, 1, 5, number) || number != static_cast<int>(number))
                 return usageError("--start-level takes a level number from 1 to 5");
@@ -85,6 +89,17 @@ int main(int argc, char** argv) {
         }
     }
     if (scriptPath.empty()) return usageError("no script given");
+    // A level file named on the command line must be there: a typo would otherwise run
+    // a room with nothing in it (the game's own loader reports nothing).
+    if (levelsGiven) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.paths.levels, ec) ||
+            !std::ifstream(options.paths.levels).is_open()) {
+            std::cerr << "quillibrant-sim: " << options.paths.levels
+                      << ": cannot open the level file\n";
+            return 2;
+        }
+    }
 
     std::string error;
     const auto script = quill::loadScript(scriptPath, error);
