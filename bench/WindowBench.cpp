@@ -11,10 +11,15 @@
 //
 // Frame pacing: the game in play (a Game on the SFML platform, as the game binary builds
 // it), once with our display step and once with SFML's setFramerateLimit(120); the time
-// each display step returns is recorded. Start-up: from just before the process is
-// started (fork and exec) to just after its first frame was shown, for the game's title
-// frame and for quill_bench_bare, the bare SFML window with the same settings. Run from
-// the repository root: the game reads its assets from there.
+// each display step returns is recorded, and from those the mean rate, the 50th and 99th
+// percentile and the longest interval, the intervals of 9 ms or more, the process's CPU
+// use, and the 99th percentile of the game's own work between two display steps.
+//
+// Start-up: from just before the process is started (fork and exec) to just after its
+// first frame was shown, for the game's title frame and for quill_bench_bare, the bare
+// SFML window with the same settings, with the game's start-up split into its phases and
+// calls. Peak memory: VmHWM of the same processes after --hold seconds (the game in play
+// with its music). Run from the repository root: the game reads its assets from there.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

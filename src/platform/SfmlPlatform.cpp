@@ -188,14 +188,20 @@ void SfmlPlatform::draw(const Rect& rect) {
 }
 
 void SfmlPlatform::display() {
+    if (libraryLimit_ || frameRate_ == 0) {
+        window_.display();
+        return;
+    }
     // Our pacing waits before the frame is handed over (as SFML's own limit does), so
-    // that each picture appears on the grid of deadlines.
-    if (!libraryLimit_) waitForNextFrame();
+    // that each picture appears on the grid of deadlines; then tells the pacer how long
+    // the swap took, so that a picture that appeared late moves the grid.
+    waitForNextFrame();
+    const std::int64_t start = monotonicNanoseconds();
     window_.display();
+    pacer_.shown(start, monotonicNanoseconds());
 }
 
 void SfmlPlatform::waitForNextFrame() {
-    if (frameRate_ == 0) return;
     const std::int64_t now = monotonicNanoseconds();
     const std::int64_t at = pacer_.showAt(now);
     if (at <= now) return;
