@@ -597,7 +597,8 @@ def screen_kind(img):
     if is_play(img):
         return "play"
     box = text_box(img)
-    if box is None:
+    # A few white pixels are no text: without a font SFML still draws a dot of its own.
+    if box is None or img.count(WHITISH) < 200:
         return "black"
     # The intro's lines start at the window's left edge; the title's at x = 100 or more.
     return "intro" if box[0] < 60 else "title"
