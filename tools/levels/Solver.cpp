@@ -121,17 +121,20 @@ std::int64_t bin(float v, float size) {
 std::uint64_t stateKey(const Game& g) {
     const Player& p = g.player;
     std::uint64_t h = 0;
-    h = mix(h, bin(p.x, 2));
-    h = mix(h, bin(p.y, 2));
+    h = mix(h, bin(p.x, 3));
+    h = mix(h, bin(p.y, 3));
     h = mix(h, bin(p.vx, 0.25f));
-    h = mix(h, bin(p.vy, 0.5f));
+    h = mix(h, bin(p.vy, 1.0f));
     h = mix(h, (p.jumping ? 1 : 0) | (p.liftDone ? 2 : 0) | (std::min(p.jumpFrames, 7) << 2));
     h = mix(h, g.goalMarker.itemUsed ? 1 : 0);
     h = mix(h, bin(g.actionItem.sprite.angle, kTurnStep));
     h = mix(h, bin(g.actionItem.y, 4));
     if (g.goalMarker.itemUsed) {
-        h = mix(h, bin(g.goalMarker.x, 4));
-        h = mix(h, bin(g.goalMarker.y, 4));
+        // Where the revealed marker rests; while it falls, only that it falls (else every
+        // moment of its fall would multiply Vodiv's states).
+        const bool resting = g.goalMarker.vy == 0;
+        h = mix(h, resting ? bin(g.goalMarker.x, 4) : -1);
+        h = mix(h, resting ? bin(g.goalMarker.y, 4) : -1);
     }
     h = mix(h, g.levelComplete ? 1 : 0);
     return h;
@@ -434,8 +437,8 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
             goalNode = top.id;
             break;
         }
-        if ((result.expanded & 63) == 0 &&
-            (secondsSince(started) > options.maxSeconds || result.states >= options.maxStates)) {
+        if (result.states >= options.maxStates ||
+            ((result.expanded & 63) == 0 && secondsSince(started) > options.maxSeconds)) {
             boundReached = true;
             break;
         }
