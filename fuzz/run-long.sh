@@ -15,7 +15,10 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(level_loader script level_play)
 out=${QUILL_FUZZ_BUILD:-$repo/build-fuzz}
 
-"$repo/tests/reliability/sanitized-build.sh" "$repo" "$out" >/dev/null
+# QUILL_FUZZ_SKIP_BUILD=1: the tree is built already (e.g. runs of two targets side by side).
+if [ "${QUILL_FUZZ_SKIP_BUILD:-0}" != 1 ]; then
+    "$repo/tests/reliability/sanitized-build.sh" "$repo" "$out" >/dev/null
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
