@@ -366,7 +366,8 @@ TEST(Player, FallSpeedReachesItsLimitAfter44Updates) {
     }
     p.update(map);
     EXPECT_EQ(p.vy, 6.6f);
-    while (p.vy != 0.0f) {
+    for (int guard = 0; p.vy != 0.0f; ++guard) {
+        ASSERT_LT(guard, 1000) << "he should land on the room's bottom edge";
         p.update(map);
         ASSERT_LE(p.vy, 6.6f);
     }
@@ -405,7 +406,10 @@ TEST(Player, WalkingCarriesOnFromTheStandingFrame) {
     p.resetForLevel();
     p.x = 100;
     p.y = 318;
-    while (p.liftDone) p.update(map);  // the first landing: frame 0 shown, ticks 1
+    for (int guard = 0; p.liftDone; ++guard) {  // the first landing: frame 0 shown, ticks 1
+        ASSERT_LT(guard, 100);
+        p.update(map);
+    }
     std::vector<int> shown{p.sprite.cell.top};
     for (int i = 0; i < 100; ++i) {
         frame(p, map, kRight);
@@ -441,7 +445,8 @@ TEST(Player, CellInTheAirByHorizontalSpeed) {
         Player p = settledAt(map, 300, 300);
         const CellRect before = p.sprite.cell;
         frame(p, map, kSpace);
-        while (p.jumping) {
+        for (int guard = 0; p.jumping; ++guard) {
+            ASSERT_LT(guard, 200);
             EXPECT_EQ(p.sprite.cell, before);
             frame(p, map);
         }
@@ -452,7 +457,8 @@ TEST(Player, CellInTheAirByHorizontalSpeed) {
         for (int i = 0; i < 100; ++i) frame(p, map, kRight);
         std::vector<int> shown;
         frame(p, map, kRightSpace);
-        while (p.jumping) {
+        for (int guard = 0; p.jumping; ++guard) {
+            ASSERT_LT(guard, 200);
             shown.push_back(p.sprite.cell.top);
             frame(p, map, kRight);
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ struct TouchCase {
     float x, y;
     bool touches;
 };
+
+void PrintTo(const TouchCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.x << ", " << c.y << ")";
+}
 
 class SolidTouch : public testing::TestWithParam<TouchCase> {};
 
