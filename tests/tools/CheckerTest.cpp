@@ -185,7 +185,7 @@ TEST_P(BrokenFile, ReportsEachProblemWhereItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Checker, BrokenFile, ::testing::ValuesIn(brokenCases()),
+INSTANTIATE_TEST_SUITE_P(CheckerFiles, BrokenFile, ::testing::ValuesIn(brokenCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One file with several problems lists them all, in file order.

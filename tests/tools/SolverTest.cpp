@@ -118,7 +118,7 @@ TEST_P(SolvableLevel, ScriptFinishesTheLevelOnReplay) {
     EXPECT_EQ(r.leftAt, result.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SolvableLevel, ::testing::ValuesIn(solvableCases()),
+INSTANTIATE_TEST_SUITE_P(SolverLevels, SolvableLevel, ::testing::ValuesIn(solvableCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Holding Right and X from the first frame finishes the open room of level 1: Vodiv
@@ -189,7 +189,7 @@ TEST_P(UnsolvableLevel, ReportedAsUnsolvableWithinTheBound) {
     EXPECT_NE(result.reason.find(c.why), std::string::npos) << result.reason;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, UnsolvableLevel, ::testing::ValuesIn(unsolvableCases()),
+INSTANTIATE_TEST_SUITE_P(SolverLevels, UnsolvableLevel, ::testing::ValuesIn(unsolvableCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A large room whose item lies behind a wall from floor to ceiling: with a small bound
