@@ -274,5 +274,43 @@ TEST(Prop, ReachesGoalBelowThirtyTwoOnceRevealed) {
     }
 }
 
+// Positions right at the limits where only the rounding the game's rules name (each
+// centre coordinate, the sum of squares and the root, each to float; the differences
+// exact) gives the answer; rounding the differences to float as well flips each one.
+// The expected answers were worked out in exact rational arithmetic.
+TEST(Prop, DistanceRoundsOnlyTheCentresTheSumAndTheRoot) {
+    struct Case {
+        float ax, ay, bx, by;
+        float limit;
+        bool below;  // distance < limit
+    };
+    const Case cases[] = {
+        {505.091187f, 63.8381767f, 519.703552f, 1.52864301f, 64, true},   // sum 4095.99976
+        {3.05182481f, 666.04364f, 65.0965195f, 681.742554f, 64, false},    // sum 4096
+        {11.6159801f, -29.3979301f, -51.278862f, -17.5556889f, 64, true},
+        {369.069946f, -35.3781815f, 365.523315f, -3.57532978f, 32, true},  // sum 1023.99994
+        {25.611763f, 384.444336f, -1.06433368f, 402.118774f, 32, true},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        p.x = c.ax;
+        p.y = c.ay;
+        const std::string where = "(" + std::to_string(c.ax) + ", " + std::to_string(c.ay) +
+                                  ") to (" + std::to_string(c.bx) + ", " + std::to_string(c.by) + ")";
+        if (c.limit == 64) {
+            Prop item;
+            item.x = c.bx;
+            item.y = c.by;
+            EXPECT_EQ(withinReach(item, p), c.below) << where;
+        } else {
+            GoalMarker goal;
+            goal.x = c.bx;
+            goal.y = c.by;
+            goal.itemUsed = true;
+            EXPECT_EQ(reachesGoal(p, goal), c.below) << where;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quill

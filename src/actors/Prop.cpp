@@ -79,11 +79,17 @@ void GoalMarker::setupGoalMarker(bool lastLevel, ImageId sheet, float newX, floa
 
 void GoalMarker::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }
 
+// Rounded to float exactly three times: each centre coordinate, the sum of the two
+// squared differences, and the square root. The differences and their squares are
+// taken in double, where they are exact for positions anywhere near the room (a
+// float difference would round a fourth time and flip the < 64 and < 32 tests for a
+// few positions right at the limit).
 float centreDistance(float ax, float ay, float bx, float by) {
     const float acx = ax + 16.0f, acy = ay + 16.0f;
     const float bcx = bx + 16.0f, bcy = by + 16.0f;
-    const float dx = acx - bcx, dy = acy - bcy;
-    const float sum = static_cast<float>(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    const double dx = static_cast<double>(acx) - static_cast<double>(bcx);
+    const double dy = static_cast<double>(acy) - static_cast<double>(bcy);
+    const float sum = static_cast<float>(dx * dx + dy * dy);
     return std::sqrt(sum);
 }
 
