@@ -1,8 +1,7 @@
 // FramePacerTest.cpp — the display step's deadline arithmetic, driven by a fake clock:
-// steady frames land exactly on the 1/120 s grid with no drift, a late frame (late work
-// or a slow swap) moves the grid instead of rushing the frames after it, a frame only
-// slightly late keeps the grid, and a rate of 0 means no limit. Behaviour only: nothing
-// here sleeps or measures time.
+// steady frames land exactly on the 1/120 s grid with no drift, a late frame moves the
+// grid instead of rushing the frames after it, a frame only slightly late keeps the grid,
+// and a rate of 0 means no limit. Behaviour only: nothing here sleeps or measures time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,33 +22,21 @@ std::int64_t gridPoint(std::int64_t anchor, std::int64_t k, std::int64_t rate) {
     return anchor + k * kSecond / rate;
 }
 
-struct Frames {
-    std::vector<std::int64_t> start;  // when each frame was handed to the window
-    std::vector<std::int64_t> shown;  // when it had appeared (the swap done)
-};
-
 // Plays `frames` frames against the pacer with a fake clock: frame 0 is ready at
-// kStart, and frame k is ready `work(k)` nanoseconds after frame k - 1 appeared (the
-// game's simulation and drawing); its swap takes `swap(k)` nanoseconds.
-Frames playFrames(FramePacer& pacer, int frames, const std::function<std::int64_t(int)>& work,
-                  const std::function<std::int64_t(int)>& swap) {
-    Frames f;
-    std::int64_t now = kStart;
-    for (int k = 0; k < frames; ++k) {
-        if (k > 0) now = f.shown.back() + work(k);
-        const std::int64_t at = pacer.showAt(now);
-        EXPECT_GE(at, now) << "frame " << k << " shown before it was ready";
-        pacer.shown(at, at + swap(k));
-        f.start.push_back(at);
-        f.shown.push_back(at + swap(k));
-    }
-    return f;
-}
-
-// The same with a swap that takes no time: the times at which frames were shown.
+// kStart, and frame k is ready `work(k)` nanoseconds after frame k - 1 was shown (the
+// game's simulation and drawing). Returns the times at which the frames were shown.
 std::vector<std::int64_t> showFrames(FramePacer& pacer, int frames,
                                      const std::function<std::int64_t(int)>& work) {
-    return playFrames(pacer, frames, work, [](int) { return std::int64_t{0}; }).shown;
+    std::vector<std::int64_t> shown;
+    shown.reserve(static_cast<std::size_t>(frames));
+    std::int64_t now = kStart;
+    for (int k = 0; k < frames; ++k) {
+        if (k > 0) now = shown.back() + work(k);
+        const std::int64_t at = pacer.showAt(now);
+        EXPECT_GE(at, now) << "frame " << k << " shown before it was ready";
+        shown.push_back(at);
+    }
+    return shown;
 }
 
 // A frame's work time that varies from frame to frame (a fixed pseudo-random sequence).
@@ -142,84 +129,6 @@ TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
         }
         EXPECT_EQ(pacer.reanchors(), 0);
     }
-}
-
-TEST(FramePacer, SwapsOfSteadyCostKeepTheGrid) {
-    // Whatever the swap usually costs (even more than the tolerance), the frames are
-    // handed over exactly on the grid; a swap that varies within the tolerance too.
-    const std::pair<const char*, std::function<std::int64_t(int)>> swaps[] = {
-        {"0.2 ms", [](int) { return 200'000LL; }},
-        {"2.5 ms", [](int) { return 2'500'000LL; }},
-        {"0.1-0.9 ms", [](int k) { return 100'000 + jitteryWork(k) % 800'000; }},
-    };
-    for (const auto& [name, swap] : swaps) {
-        SCOPED_TRACE(name);
-        FramePacer pacer(120);
-        const Frames f = playFrames(pacer, 120'001, [](int) { return 2 * kMs; }, swap);
-        int offGrid = 0;
-        for (int k = 0; k < 120'001; ++k)
-            if (f.start[static_cast<std::size_t>(k)] != gridPoint(kStart, k, 120)) ++offGrid;
-        EXPECT_EQ(offGrid, 0);
-        EXPECT_EQ(pacer.reanchors(), 0);
-    }
-}
-
-TEST(FramePacer, SlowSwapMovesTheGridAndTheNextFramesAreNotRushed) {
-    constexpr int kSlowFrame = 10;
-    constexpr std::int64_t kSwap = 200'000;
-    // How much longer than usual the slow swap takes.
-    const std::int64_t extra[] = {FramePacer::kDefaultLateTolerance + FramePacer::kSwapDrift + 1,
-                                  7 * kMs, 30 * kMs};
-    for (const std::int64_t late : extra) {
-        SCOPED_TRACE("swap longer by " + std::to_string(late) + " ns");
-        FramePacer pacer(120);
-        const Frames f = playFrames(pacer, 200, [](int) { return 2 * kMs; },
-                                    [&](int k) { return k == kSlowFrame ? kSwap + late : kSwap; });
-        EXPECT_EQ(f.start[kSlowFrame], gridPoint(kStart, kSlowFrame, 120));
-        // After the slow frame every picture keeps (all but the usual swap's small
-        // drift of) a full frame time: no burst of short frames to make up.
-        for (std::size_t k = kSlowFrame + 1; k < f.shown.size(); ++k)
-            ASSERT_GE(f.shown[k] - f.shown[k - 1], kSecond / 120 - FramePacer::kSwapDrift) << "frame " << k;
-        // ... on a new grid, anchored where the slow swap would have begun had it taken
-        // the usual time (which has drifted up by one step: the slow swap itself).
-        const std::int64_t newAnchor = f.shown[kSlowFrame] - (kSwap + FramePacer::kSwapDrift);
-        for (std::size_t k = kSlowFrame + 1; k < f.start.size(); ++k)
-            ASSERT_EQ(f.start[k], gridPoint(newAnchor, static_cast<std::int64_t>(k) - kSlowFrame, 120))
-                << "frame " << k;
-        EXPECT_EQ(pacer.reanchors(), 1);
-    }
-}
-
-TEST(FramePacer, SlightlySlowSwapWithinTheToleranceKeepsTheGrid) {
-    constexpr int kSlowFrame = 10;
-    constexpr std::int64_t kSwap = 200'000;
-    const std::int64_t extra[] = {1, 500'000, FramePacer::kDefaultLateTolerance};
-    for (const std::int64_t late : extra) {
-        SCOPED_TRACE("swap longer by " + std::to_string(late) + " ns");
-        FramePacer pacer(120);
-        const Frames f = playFrames(pacer, 100, [](int) { return 2 * kMs; },
-                                    [&](int k) { return k == kSlowFrame ? kSwap + late : kSwap; });
-        for (int k = 0; k < 100; ++k) {
-            ASSERT_EQ(f.start[static_cast<std::size_t>(k)], gridPoint(kStart, k, 120)) << "frame " << k;
-        }
-        EXPECT_EQ(pacer.reanchors(), 0);
-    }
-}
-
-TEST(FramePacer, SwapThatBecomesLastinglySlowerIsLearnt) {
-    // The swap goes from 0.2 ms to 3 ms for good: after a while the frames are handed
-    // over on one grid again, exactly 1/120 s apart.
-    FramePacer pacer(120);
-    const Frames f = playFrames(pacer, 2000, [](int) { return 2 * kMs; },
-                                [](int k) { return k < 100 ? 200'000LL : 3'000'000LL; });
-    const std::int64_t settled = pacer.reanchors();
-    EXPECT_GE(settled, 1);
-    const Frames more = playFrames(pacer, 1201, [](int) { return 2 * kMs; },
-                                   [](int) { return 3'000'000LL; });
-    EXPECT_EQ(pacer.reanchors(), settled) << "the grid moved again after the swap cost was learnt";
-    for (std::size_t k = 1; k < more.start.size(); ++k)
-        ASSERT_EQ(more.start[k], gridPoint(more.start[0], static_cast<std::int64_t>(k), 120)) << "frame " << k;
-    (void)f;
 }
 
 TEST(FramePacer, SustainedSlowFramesRunAtTheirOwnPaceWithoutBursts) {

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <sched.h>
 #include <sys/prctl.h>
 
 #include "game/Keys.h"
@@ -40,7 +39,8 @@ std::int64_t monotonicNanoseconds() {
 
 // Sleeps until shortly before `deadline`, then finishes the wait precisely. The kernel
 // wakes a sleeper a little late (a tenth of a millisecond or more on a busy machine), so
-// the last stretch is spent polling the clock, yielding the core to anyone who needs it.
+// the last stretch polls the clock. It does not yield: on a busy machine a yield can hand
+// the core away for a whole time slice just when the frame is due.
 void waitUntil(std::int64_t deadline) {
     constexpr std::int64_t kFinish = 200'000;  // the last 0.2 ms are not left to the scheduler
     const std::int64_t wake = deadline - kFinish;
@@ -50,7 +50,8 @@ void waitUntil(std::int64_t deadline) {
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
         }
     }
-    while (monotonicNanoseconds() < deadline) sched_yield();
+    while (monotonicNanoseconds() < deadline) {
+    }
 }
 
 // Hands the frame's drawing to the OpenGL driver before the wait, so that a software
@@ -188,17 +189,12 @@ void SfmlPlatform::draw(const Rect& rect) {
 }
 
 void SfmlPlatform::display() {
-    if (libraryLimit_ || frameRate_ == 0) {
-        window_.display();
-        return;
-    }
     // Our pacing waits before the frame is handed over (as SFML's own limit does), so
-    // that each picture appears on the grid of deadlines; then tells the pacer how long
-    // the swap took, so that a picture that appeared late moves the grid.
-    waitForNextFrame();
-    const std::int64_t start = monotonicNanoseconds();
+    // that each picture appears on the grid of deadlines. A frame is late when it is
+    // ready after its deadline; the swap's own time is the window's, and a slow swap only
+    // shortens the next wait.
+    if (!libraryLimit_ && frameRate_ != 0) waitForNextFrame();
     window_.display();
-    pacer_.shown(start, monotonicNanoseconds());
 }
 
 void SfmlPlatform::waitForNextFrame() {
