@@ -10,7 +10,6 @@
 //   quill-xhelper size WID            prints "WIDTH HEIGHT" of the window's client area
 //   quill-xhelper shot WID FILE       writes the window's picture as a binary PPM (P6)
 //   quill-xhelper close WID           sends the window a close request
-//   quill-xhelper focus WID           gives the window the keyboard focus
 //   quill-xhelper other-window        maps a small window far from the game, gives it the
 //                                     focus, prints "ready" and keeps it until stdin closes
 // Exit status 0 on success, 1 when the window is not there, 2 on a usage error.
@@ -141,7 +140,7 @@ int otherWindow(Display* dpy) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s ping | find TITLE | size WID | shot WID FILE | close WID | "
-                             "focus WID | other-window\n", argv[0]);
+                             "other-window\n", argv[0]);
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -168,10 +167,6 @@ int main(int argc, char** argv) {
         rc = shot(dpy, parseWindow(argv[2]), argv[3]);
     } else if (what == "close" && argc == 3) {
         rc = closeRequest(dpy, parseWindow(argv[2]));
-    } else if (what == "focus" && argc == 3) {
-        XSetInputFocus(dpy, parseWindow(argv[2]), RevertToParent, CurrentTime);
-        XSync(dpy, False);
-        rc = hadXError ? 1 : 0;
     } else if (what == "other-window" && argc == 2) {
         rc = otherWindow(dpy);
     } else {
