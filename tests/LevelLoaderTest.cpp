@@ -301,10 +301,12 @@ TEST(LevelLoader, PastTheLastBlockEveryTileTakesTheLastCodeRead) {
 // given code: from there on every read of the call fails.
 TEST(LevelLoader, BadTokenInBlockTwoFailsEveryLaterRead) {
     struct Case {
-        const char* token;
+        std::string token;
         int codeBefore;
     };
     const Case cases[] = {
+        {std::string("12\0abc", 6), 0},  // a NUL byte inside the token
+        {std::string("7\0", 2), 2},
         {"x", 3},          {"x", 2},           {"x", 7},    {"12abc", 0},  {"12abc", 3},
         {"1.5", 2},        {"0x10", 0},        {"--5", 2},  {"5-", 0},     {"+-1", 2},
         {"2147483648", 3}, {"-2147483649", 2}, {"99999999999999999999", 0},
@@ -318,7 +320,7 @@ TEST(LevelLoader, BadTokenInBlockTwoFailsEveryLaterRead) {
             k.token;
         TempDir dir;
         const std::string path = dir.write("bad.txt", testlevels::join(tokens));
-        const std::string where = std::string("token ") + k.token + " after " +
+        const std::string where = "token \"" + k.token + "\" after " +
                                   std::to_string(k.codeBefore);
 
         TileMap two;
