@@ -54,14 +54,6 @@ void waitUntil(std::int64_t deadline) {
     }
 }
 
-// Hands the frame's drawing to the OpenGL driver before the wait, so that a software
-// renderer draws it while we wait and the swap at the deadline only has to show it.
-void startRendering() {
-    using Flush = void (*)();
-    static const auto flush = reinterpret_cast<Flush>(sf::Context::getFunction("glFlush"));
-    if (flush != nullptr) flush();
-}
-
 }  // namespace
 
 void SfmlPlatform::startClock() { clock_.restart(); }
@@ -200,9 +192,7 @@ void SfmlPlatform::display() {
 void SfmlPlatform::waitForNextFrame() {
     const std::int64_t now = monotonicNanoseconds();
     const std::int64_t at = pacer_.showAt(now);
-    if (at <= now) return;
-    startRendering();
-    waitUntil(at);
+    if (at > now) waitUntil(at);
 }
 
 SoundStatus SfmlPlatform::status(SoundId id) const {
