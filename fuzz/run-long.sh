@@ -24,10 +24,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for t in "${targets[@]}"; do
     mkdir -p "$out/corpus/$t" "$out/findings/$t"
+    rm -rf "$out/seeds/$t"
+    mkdir -p "$out/seeds"
+    cp -R "$repo/fuzz/corpus/$t" "$out/seeds/$t"   # the committed corpus stays as it is
     echo "== fuzz_$t for $seconds s" >&2
     (cd "$out/findings/$t" && "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=8192 \
         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        "$out/corpus/$t" "$repo/fuzz/corpus/$t" 2>"$out/findings/$t/log.txt") || status=1
-    grep -E '^#[0-9]+ +(DONE|pulse)|stat::|ERROR|SUMMARY' "$out/findings/$t/log.txt" | tail -8 >&2
+        "$out/corpus/$t" "$out/seeds/$t" 2>"$out/findings/$t/log.txt") || status=1
+    grep -aE 'INITED|DONE|stat::|ERROR|SUMMARY' "$out/findings/$t/log.txt" | tail -9 >&2
 done
 exit $status

@@ -24,7 +24,7 @@ struct Options {
     std::string levels = "assets/level1.txt";  // the shipped levels
     // Share (0..1) of runs played on a scrambled copy of the level file, written to
     // `scratchFile` (a file of its own in the temporary folder when empty).
-    double scrambledShare = 0.25;
+    double scrambledShare = 0.4;
     std::string scratchFile;
     // Share (0..1) of runs in which the soak now and then carries Vodiv to the action
     // item and then to the goal marker, so that levels end, fades run and the ending

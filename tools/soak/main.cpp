@@ -20,7 +20,7 @@ const char* const kUsage =
     "  --frames N            frames to play in all (default 1000000)\n"
     "  --seed S              seed of the random input (default 1)\n"
     "  --levels FILE         the level file (default assets/level1.txt)\n"
-    "  --scrambled SHARE     share of runs on a scrambled copy of the levels (default 0.25)\n"
+    "  --scrambled SHARE     share of runs on a scrambled copy of the levels (default 0.4)\n"
     "  --assist SHARE        share of runs in which Vodiv is carried to the item and the\n"
     "                        goal now and then, so levels end (default 0.5)\n"
     "  --scratch FILE        where the scrambled level file is written (default: temp)\n"
