@@ -54,6 +54,15 @@ void waitUntil(std::int64_t deadline) {
     }
 }
 
+// Hands the frame's drawing to the OpenGL driver before the wait, so that a software
+// renderer (Mesa's, under Xvfb) draws it while we wait and the swap at the deadline only
+// has to show it: the picture then appears close to its deadline, whatever it held.
+void startRendering() {
+    using Flush = void (*)();
+    static const auto flush = reinterpret_cast<Flush>(sf::Context::getFunction("glFlush"));
+    if (flush != nullptr) flush();
+}
+
 }  // namespace
 
 void SfmlPlatform::startClock() { clock_.restart(); }
@@ -192,7 +201,9 @@ void SfmlPlatform::display() {
 void SfmlPlatform::waitForNextFrame() {
     const std::int64_t now = monotonicNanoseconds();
     const std::int64_t at = pacer_.showAt(now);
-    if (at > now) waitUntil(at);
+    if (at <= now) return;
+    startRendering();
+    waitUntil(at);
 }
 
 SoundStatus SfmlPlatform::status(SoundId id) const {
