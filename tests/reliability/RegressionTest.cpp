@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "levels/Solver.h"
 #include "world/TileMap.h"
 
 namespace {
@@ -41,6 +42,28 @@ TEST(LevelLoaderRegression, TokenWithNulInsideIsNotANumber) {
         EXPECT_EQ(map.at(c, r).code, 1) << "tile " << c << ", " << r;
         EXPECT_FALSE(map.at(c, r).solid) << "tile " << c << ", " << r;
     }
+}
+
+// Found by running the sanitized solver on the level loader's fuzzed files: an action
+// item placed 2147483647 tiles away left the closest distance to it at about 6.9e10 px,
+// and the solver's message converted that float to int (undefined behaviour; on x86 it
+// printed -2147483648). The message now holds the figure at 10^9.
+TEST(SolverRegression, ItemFarOutsideTheRoomIsReportedWithoutOverflow) {
+    std::string text = "0 0 0  5 10  2147483647 10  8 10\n";
+    for (int r = 0; r < 12; ++r) {
+        for (int c = 0; c < 20; ++c) text += r == 11 ? "0 " : "1 ";
+        text += "\n";
+    }
+    const LevelFile file(text);
+    quill::levels::SolveOptions options;
+    options.paths.levels = file.path();
+    options.maxStates = 300;
+    options.maxSeconds = 5;
+    options.refineStates = 0;
+    const quill::levels::SolveResult result = quill::levels::solveLevel(1, options);
+    EXPECT_FALSE(result.solved);
+    EXPECT_NE(result.reason.find("closest centre distance 1000000000 px"), std::string::npos)
+        << result.reason;
 }
 
 }  // namespace

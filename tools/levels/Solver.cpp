@@ -27,6 +27,14 @@
 namespace quill::levels {
 namespace {
 
+// A float as a whole number for a message or a cell index, held within +-10^9 (a level
+// file may place an actor billions of pixels away; converting that to int directly is
+// undefined behaviour). Found by running the sanitized solver on fuzzed level files.
+int wholeNumber(double v) {
+    constexpr double kLimit = 1e9;
+    return static_cast<int>(v > kLimit ? kLimit : v > -kLimit ? v : -kLimit);
+}
+
 // Held keys of one macro-step, as bits.
 constexpr unsigned kLeft = 1, kRight = 2, kSpace = 4, kAction = 8;
 constexpr int kKeyOf[] = {key::Left, key::Right, key::Space, key::X};
@@ -208,8 +216,8 @@ DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty
 // The walking distance from an actor's cell at (x, y) to the map's targets.
 float walkFrom(const DistanceMap& m, const std::bitset<kTileCount>& solid, float x, float y) {
     const float cx = x + 16, cy = y + 16;
-    const int c0 = static_cast<int>(std::floor(cx / kTileSize));
-    const int r0 = static_cast<int>(std::floor(cy / kTileSize));
+    const int c0 = wholeNumber(std::floor(cx / kTileSize));
+    const int r0 = wholeNumber(std::floor(cy / kTileSize));
     float best = kUnreached;
     for (int c = c0 - 1; c <= c0 + 1; ++c)
         for (int r = r0 - 1; r <= r0 + 1; ++r)
@@ -498,7 +506,7 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
             why << "every reachable state was explored and none finishes the level; ";
         if (!result.itemEverUsed) {
             why << "Vodiv never got within reach of the action item (closest centre distance "
-                << static_cast<int>(result.closestToItem) << " px, reach is under 64)";
+                << wholeNumber(result.closestToItem) << " px, reach is under 64)";
         } else {
             const auto landing = goalLanding(
                 [&] {
@@ -508,9 +516,9 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
                 }(),
                 world.game.tileMap);
             why << "the item was used, but Vodiv never touched the goal marker (closest centre "
-                << "distance " << static_cast<int>(result.closestToGoal)
+                << "distance " << wholeNumber(result.closestToGoal)
                 << " px, touching is under 32; the marker comes to rest near ("
-                << static_cast<int>(landing.first) << ", " << static_cast<int>(landing.second)
+                << wholeNumber(landing.first) << ", " << wholeNumber(landing.second)
                 << "))";
         }
         result.reason = why.str();
