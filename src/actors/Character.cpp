@@ -61,31 +61,11 @@ void Character::update(const TileMap& map) {
     }
 
     // 3-4. Gravity (a Character never starts a jump, so it always falls); the limit.
-    if (jumping && !liftDone) {
-        jumpFrames = jumpFrames + 1;
-        liftDone = true;
-    } else {
-        vy = vy + kGravity;
-    }
-    applyFallLimit(vy);
+    applyGravityOrLift(*this);
 
     // 5. Vertical move, undone only by a solid tile.
     y = y + vy;
-    if (map.touchesSolidTile(x, y)) {
-        if (vy > 0) {
-            y = y - vy;
-            vy = 0;
-            jumping = false;
-            liftDone = false;
-            jumpFrames = 0;
-        } else if (vy < 0) {
-            y = y - vy;
-            vy = 0;
-            jumping = false;
-            liftDone = false;
-            jumpFrames = jumpFramesMax;
-        }
-    }
+    if (map.touchesSolidTile(x, y)) stopVerticalMove(*this);
 
     // 6. The standing animation, on the ground only.
     if (!jumping && !liftDone && animated) {

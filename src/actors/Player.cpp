@@ -52,31 +52,11 @@ void Player::update(const TileMap& map) {
     }
 
     // 3-4. Gravity, except in the first update of a jump; the fall limit.
-    if (jumping && !liftDone) {
-        jumpFrames = jumpFrames + 1;
-        liftDone = true;
-    } else {
-        vy = vy + kGravity;
-    }
-    applyFallLimit(vy);
+    applyGravityOrLift(*this);
 
     // 5. Vertical move: a landing, or a ceiling hit that bars the next jump.
     y = y + vy;
-    if (blocked(map, x, y)) {
-        if (vy > 0) {
-            y = y - vy;
-            vy = 0;
-            jumping = false;
-            liftDone = false;
-            jumpFrames = 0;
-        } else if (vy < 0) {
-            y = y - vy;
-            vy = 0;
-            jumping = false;
-            liftDone = false;
-            jumpFrames = jumpFramesMax;
-        }
-    }
+    if (blocked(map, x, y)) stopVerticalMove(*this);
 
     // 6. Animation: the frame on show is set before the counters move.
     const auto show = [this] { sprite.cell = {0, 32 * animFrame, 32, 32}; };
