@@ -27,7 +27,13 @@ def watch(game, until, stop_when=None):
     """(time, kind) of pictures taken until `until` s or until stop_when(kind)."""
     seen = []
     while game.now() < until and game.alive():
-        img, t = game.shot()
+        try:
+            img, t = game.shot()
+        except RuntimeError:
+            # The window goes away in the middle of a picture when the game ends.
+            if game.wait_exit(1.0) is not None:
+                break
+            raise
         kind = e2e.screen_kind(img)
         if not seen or seen[-1][1] != kind:
             img.save_png(os.path.join(game.workdir, "%s.png" % kind))
