@@ -7,6 +7,7 @@
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Text.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "game/Game.h"
 
 namespace fs = std::filesystem;
 
@@ -263,6 +266,32 @@ TEST(Font, LoadsAsTheGameLoadsIt) {
     sf::Font font;
     ASSERT_TRUE(font.loadFromFile(kAssets + "minecraftia.ttf"));
     EXPECT_EQ(font.getInfo().family, "Quillibrant Pixel");
+}
+
+// Each full-window text fits in the part of the level its screen shows: the title and
+// intro in the 384-unit start-up view, the eleven lines of the ending in its 372-unit view.
+// SFML puts the first baseline one character size below the text's top and each further
+// line one line spacing lower; a quarter of the size leaves room for the descenders.
+TEST(Font, ScreenTextsFitTheirScreens) {
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile(kAssets + "minecraftia.ttf"));
+    struct Case {
+        const char* screen;
+        const std::string& text;
+        unsigned size;
+        float y, viewHeight;
+    };
+    const Case cases[] = {
+        {"title", quill::kTitleText, 30, 75, 384},
+        {"intro", quill::kIntroText, 24, 0, 384},
+        {"ending", quill::kEndingText, 30, 16, 372},
+    };
+    for (const Case& c : cases) {
+        const auto breaks = std::count(c.text.begin(), c.text.end(), '\n');
+        const float size = static_cast<float>(c.size);
+        const float bottom = c.y + size + static_cast<float>(breaks) * font.getLineSpacing(c.size) + size / 4;
+        EXPECT_LE(bottom, c.viewHeight) << "the " << c.screen << " text runs off the bottom";
+    }
 }
 
 }  // namespace

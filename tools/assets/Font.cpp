@@ -16,8 +16,10 @@ namespace {
 
 constexpr int kPixel = 200;            // font units a pixel
 constexpr int kUnitsPerEm = 6 * kPixel;
-constexpr int kAscender = 1100;        // line spacing 6.75 pixels: 27 px at size 24
-constexpr int kDescender = -250;
+// Line spacing is one em (6 pixels): whole screen pixels at 18, 24 and 30, and the eleven
+// lines of the ending fit its screen at size 30.
+constexpr int kAscender = 1000;
+constexpr int kDescender = -200;
 constexpr int kRows = 6;               // rows 0-4 stand on the baseline, row 5 hangs below
 
 // The glyphs of printable ASCII: rows separated by '/', '#' a pixel. Every row of a

@@ -646,6 +646,12 @@ sf::Color brick(int x, int y, int w, int h, sf::Color face, sf::Color mortar, in
 }
 
 // --- Level 1: the street outside Vodiv's home, a bright morning ---------------------
+// Vodiv's house front: pale sand-lime bricks, light enough for the brown help text that
+// stands on it at the start of the game to read clearly.
+sf::Color houseWall(int x, int y) {
+    return brick(x, y, 16, 8, sf::Color(226, 208, 168), sf::Color(244, 236, 214), 5);
+}
+
 void paintStreet(sf::Image& sheet, int row) {
     const sf::Color sky(156, 208, 240);
     const PixelFn background = [=](int x, int y) {
@@ -661,9 +667,7 @@ void paintStreet(sf::Image& sheet, int row) {
         return shade(sf::Color(150, 150, 156), static_cast<int>(noise(x, y, 3) * 14) - 7);
     });
     paintTile(sheet, 2, row, background);
-    paintTile(sheet, 3, row, [](int x, int y) {
-        return brick(x, y, 16, 8, sf::Color(182, 82, 62), sf::Color(214, 196, 170), 5);
-    });
+    paintTile(sheet, 3, row, houseWall);
     // 4: a cloud.
     paintDecor(sheet, 5, row, background,
                {"..........WWWW..........",
@@ -675,11 +679,11 @@ void paintStreet(sf::Image& sheet, int row) {
                 "WWWWWWWWWWWWWWWWWWWWWWWW",
                 ".wwwwwwwwwwwwwwwwwwwwww."},
                {{'W', sf::Color(250, 252, 255)}, {'w', sf::Color(214, 230, 244)}}, 4, 10);
-    // 5: a window in a brick house front.
+    // 5: a window in the house front, in a dark wooden frame.
     paintTile(sheet, 6, row, [](int x, int y) {
-        const sf::Color wall = brick(x, y, 16, 8, sf::Color(182, 82, 62), sf::Color(214, 196, 170), 5);
+        const sf::Color wall = houseWall(x, y);
         if (x < 5 || x > 26 || y < 4 || y > 27) return wall;
-        if (x < 7 || x > 24 || y < 6 || y > 25 || x == 15 || x == 16 || y == 15) return sf::Color(246, 240, 226);
+        if (x < 7 || x > 24 || y < 6 || y > 25 || x == 15 || x == 16 || y == 15) return sf::Color(120, 84, 60);
         const bool shine = (x - y) > 2 && (x - y) < 6;
         return shine ? sf::Color(200, 230, 250) : sf::Color(96, 150, 196);
     });
