@@ -68,41 +68,46 @@ void startRendering() {
 void SfmlPlatform::startClock() { clock_.restart(); }
 
 void SfmlPlatform::createWindow(const std::string& title) {
-    window_.create(sf::VideoMode(640, 384, 32), title, sf::Style::Resize | sf::Style::Close,
+    window_.emplace(sf::VideoMode(640, 384, 32), title, sf::Style::Resize | sf::Style::Close,
                    sf::ContextSettings(24, 8, 0));
     // A held key must not make fresh presses: the ending ends on a real press only.
-    window_.setKeyRepeatEnabled(false);
+    window_->setKeyRepeatEnabled(false);
 }
 
 void SfmlPlatform::loadFont(const std::string& path, unsigned) {
     // SFML rasterises glyphs per character size when text is drawn; nothing to pick here.
-    font_.loadFromFile(path);
+    font_.emplace();
+    font_->loadFromFile(path);
 }
 
 void SfmlPlatform::setFrameRateLimit(unsigned framesPerSecond) {
     frameRate_ = framesPerSecond;
     pacer_ = FramePacer(framesPerSecond);
-    window_.setFramerateLimit(libraryLimit_ ? framesPerSecond : 0);
+    if (window_) window_->setFramerateLimit(libraryLimit_ ? framesPerSecond : 0);
     // Timed sleeps of this (the game's) thread end when asked, not up to 50 us later.
     if (!libraryLimit_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 sf::SoundBuffer& SfmlPlatform::buffer(SoundId id) {
+    // The first sound to load builds all five buffers, in the game's order.
+    if (!musicBuffer_) {
+        for (auto* b : {&musicBuffer_, &gushBuffer_, &springBuffer_, &clickBuffer_, &dingBuffer_})
+            b->emplace();
+    }
     switch (id) {
-    case SoundId::Gush: return gushBuffer_;
-    case SoundId::Click: return clickBuffer_;
-    case SoundId::Spring: return springBuffer_;
-    case SoundId::Ding: return dingBuffer_;
+    case SoundId::Gush: return *gushBuffer_;
+    case SoundId::Click: return *clickBuffer_;
+    case SoundId::Spring: return *springBuffer_;
+    case SoundId::Ding: return *dingBuffer_;
     case SoundId::Music: break;
     }
-    return musicBuffer_;
+    return *musicBuffer_;
 }
 
 void SfmlPlatform::loadSound(SoundId id, const std::string& path) {
     sf::SoundBuffer& b = buffer(id);
     b.loadFromFile(path);
-    sf::Sound& s = sound(id);
-    s.setBuffer(b);
+    sf::Sound& s = sounds_[static_cast<std::size_t>(id)].emplace(b);
     s.setLoop(false);
     s.setPitch(1);
     s.setVolume(100);
@@ -110,7 +115,7 @@ void SfmlPlatform::loadSound(SoundId id, const std::string& path) {
 }
 
 void SfmlPlatform::loadImage(ImageId id, const std::string& path) {
-    sf::Texture* t = id == ImageId::ActorSheet ? &actorSheet_ : &tileSheet_;
+    sf::Texture* t = &(id == ImageId::ActorSheet ? actorSheet_ : tileSheet_).emplace();
     t->setSmooth(false);
     t->loadFromFile(path);
     t->setSmooth(false);
@@ -118,8 +123,8 @@ void SfmlPlatform::loadImage(ImageId id, const std::string& path) {
 
 const sf::Texture* SfmlPlatform::texture(ImageId id) const {
     const sf::Texture* t = nullptr;
-    if (id == ImageId::ActorSheet) t = &actorSheet_;
-    if (id == ImageId::TileSheet) t = &tileSheet_;
+    if (id == ImageId::ActorSheet && actorSheet_) t = &*actorSheet_;
+    if (id == ImageId::TileSheet && tileSheet_) t = &*tileSheet_;
     // An image that failed to load shows nothing.
     if (t != nullptr && (t->getSize().x == 0 || t->getSize().y == 0)) return nullptr;
     return t;
@@ -127,29 +132,32 @@ const sf::Texture* SfmlPlatform::texture(ImageId id) const {
 
 bool SfmlPlatform::pollEvent(Event& event) {
     sf::Event e;
-    while (window_.pollEvent(e)) events_.arrive(fromSf(e));
+    while (window_ && window_->pollEvent(e)) events_.arrive(fromSf(e));
     return events_.take(event);
 }
 
-void SfmlPlatform::clear(Color color) { window_.clear(toSf(color)); }
+void SfmlPlatform::clear(Color color) {
+    if (window_) window_->clear(toSf(color));
+}
 
 void SfmlPlatform::setView(const View& view) {
     view_ = view;
+    if (!window_) return;
     // The view's corner is put on a whole window pixel (at most a quarter of a level pixel
     // away in the 2x view). Between pixels, the crisp drawing of the sheet picks texels of
     // the neighbouring cell along tile edges: while the camera follows Vodiv by fractions of
     // a pixel, bright seams flicker across the room.
-    const sf::Vector2u size = window_.getSize();
+    const sf::Vector2u size = window_->getSize();
     const float unitX = size.x > 0 ? 2 * view.halfWidth / static_cast<float>(size.x) : 1.0f;
     const float unitY = size.y > 0 ? 2 * view.halfHeight / static_cast<float>(size.y) : 1.0f;
     const float left = std::round((view.centerX - view.halfWidth) / unitX) * unitX;
     const float top = std::round((view.centerY - view.halfHeight) / unitY) * unitY;
-    window_.setView(sf::View(sf::FloatRect(left, top, 2 * view.halfWidth, 2 * view.halfHeight)));
+    window_->setView(sf::View(sf::FloatRect(left, top, 2 * view.halfWidth, 2 * view.halfHeight)));
 }
 
 void SfmlPlatform::draw(const Sprite& sprite) {
     const sf::Texture* t = texture(sprite.image);
-    if (t == nullptr) return;
+    if (t == nullptr || !window_) return;
     const CellRect& c = sprite.cell;
     // Mirroring: a negative-width rectangle shows the cell flipped over the same area.
     const sf::IntRect rect = sprite.mirrored ? sf::IntRect(c.left + c.width, c.top, -c.width, c.height)
@@ -159,34 +167,35 @@ void SfmlPlatform::draw(const Sprite& sprite) {
     s.setColor(toSf(sprite.color));
     // Our angle counts counter-clockwise; SFML turns clockwise on screen.
     s.setRotation(-sprite.angle);
-    window_.draw(s);
+    window_->draw(s);
 }
 
 void SfmlPlatform::draw(const Text& text) {
-    if (text.string.empty()) return;
+    if (text.string.empty() || !window_ || !font_) return;
     // Text is rasterised at its size on screen and put on whole window pixels, so that
     // size-9 text in the 2x view is crisp 18-pixel text rather than a blurred 9.
-    const sf::Vector2u windowSize = window_.getSize();
+    const sf::Vector2u windowSize = window_->getSize();
     const float scaleX = static_cast<float>(windowSize.x) / (2 * view_.halfWidth);
     const float scaleY = static_cast<float>(windowSize.y) / (2 * view_.halfHeight);
     const float left = view_.centerX - view_.halfWidth, top = view_.centerY - view_.halfHeight;
     const auto size = static_cast<unsigned>(std::lround(static_cast<float>(text.size) * scaleX));
     if (size == 0) return;
-    sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), font_, size);
+    sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), *font_, size);
     t.setFillColor(toSf(text.color));
     t.setScale(1.0f, scaleY / scaleX);
     t.setPosition(std::round((text.x - left) * scaleX), std::round((text.y - top) * scaleY));
-    window_.setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(windowSize.x),
+    window_->setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(windowSize.x),
                                            static_cast<float>(windowSize.y))));
-    window_.draw(t);
+    window_->draw(t);
     setView(view_);
 }
 
 void SfmlPlatform::draw(const Rect& rect) {
+    if (!window_) return;
     sf::RectangleShape shape(sf::Vector2f(rect.width, rect.height));
     shape.setPosition(rect.x, rect.y);
     shape.setFillColor(toSf(rect.color));
-    window_.draw(shape);
+    window_->draw(shape);
 }
 
 void SfmlPlatform::display() {
@@ -194,8 +203,9 @@ void SfmlPlatform::display() {
     // that each picture appears on the grid of deadlines. A frame is late when it is
     // ready after its deadline; the swap's own time is the window's, and a slow swap only
     // shortens the next wait.
+    if (!window_) return;
     if (!libraryLimit_ && frameRate_ != 0) waitForNextFrame();
-    window_.display();
+    window_->display();
 }
 
 void SfmlPlatform::waitForNextFrame() {
@@ -207,7 +217,9 @@ void SfmlPlatform::waitForNextFrame() {
 }
 
 SoundStatus SfmlPlatform::status(SoundId id) const {
-    switch (sound(id).getStatus()) {
+    const sf::Sound* s = sound(id);
+    if (s == nullptr) return SoundStatus::Stopped;
+    switch (s->getStatus()) {
     case sf::Sound::Playing: return SoundStatus::Playing;
     case sf::Sound::Paused: return SoundStatus::Paused;
     default: return SoundStatus::Stopped;
@@ -215,9 +227,10 @@ SoundStatus SfmlPlatform::status(SoundId id) const {
 }
 
 sf::Image SfmlPlatform::capture() const {
+    if (!window_) return sf::Image();
     sf::Texture t;
-    t.create(window_.getSize().x, window_.getSize().y);
-    t.update(window_);
+    t.create(window_->getSize().x, window_->getSize().y);
+    t.update(*window_);
     return t.copyToImage();
 }
 

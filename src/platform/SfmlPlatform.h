@@ -3,12 +3,15 @@
 // The SFML objects are members in the order the game builds them, so C++ destroys them
 // in exactly the reverse order: every sound before its buffer, every sprite's texture
 // after the last draw, the font before the window, and the window (with its graphics
-// context) last of all.
+// context) last of all. Each is made only when the game's start-up asks for it, after the
+// start-up clock has started: making a window or a texture sets up the graphics context,
+// and making a sound opens the audio device, which is time the title screen must count.
 #pragma once
 
 #include <SFML/Audio.hpp>
 #include <SFML/Graphics.hpp>
 #include <array>
+#include <optional>
 
 #include "game/EventQueue.h"
 #include "game/FramePacer.h"
@@ -40,10 +43,18 @@ public:
     void draw(const Rect& rect) override;
     void display() override;
 
-    void play(SoundId id) override { sound(id).play(); }
-    void pause(SoundId id) override { sound(id).pause(); }
-    void stop(SoundId id) override { sound(id).stop(); }
-    void setLoop(SoundId id, bool loop) override { sound(id).setLoop(loop); }
+    void play(SoundId id) override {
+        if (auto* s = sound(id)) s->play();
+    }
+    void pause(SoundId id) override {
+        if (auto* s = sound(id)) s->pause();
+    }
+    void stop(SoundId id) override {
+        if (auto* s = sound(id)) s->stop();
+    }
+    void setLoop(SoundId id, bool loop) override {
+        if (auto* s = sound(id)) s->setLoop(loop);
+    }
     SoundStatus status(SoundId id) const override;
 
     // Reads back the window's current picture (for screenshots and tests).
@@ -52,22 +63,29 @@ public:
     void useLibraryFrameLimit(bool on) { libraryLimit_ = on; }
 
 private:
-    sf::Sound& sound(SoundId id) { return sounds_[static_cast<std::size_t>(id)]; }
-    const sf::Sound& sound(SoundId id) const { return sounds_[static_cast<std::size_t>(id)]; }
+    // The sound of `id`, or nothing before it has been loaded.
+    sf::Sound* sound(SoundId id) {
+        auto& s = sounds_[static_cast<std::size_t>(id)];
+        return s ? &*s : nullptr;
+    }
+    const sf::Sound* sound(SoundId id) const {
+        const auto& s = sounds_[static_cast<std::size_t>(id)];
+        return s ? &*s : nullptr;
+    }
     sf::SoundBuffer& buffer(SoundId id);
     const sf::Texture* texture(ImageId id) const;
     void waitForNextFrame();
 
     sf::Clock clock_;
-    sf::RenderWindow window_;
-    sf::Font font_;
+    std::optional<sf::RenderWindow> window_;
+    std::optional<sf::Font> font_;
     View view_;
     // Buffers in the order the game builds them: music, gush, spring, click, ding.
-    sf::SoundBuffer musicBuffer_, gushBuffer_, springBuffer_, clickBuffer_, dingBuffer_;
+    std::optional<sf::SoundBuffer> musicBuffer_, gushBuffer_, springBuffer_, clickBuffer_, dingBuffer_;
     // Sounds, indexed by SoundId: gush, click, spring, ding, music.
-    std::array<sf::Sound, kSoundCount> sounds_;
-    sf::Texture actorSheet_;
-    sf::Texture tileSheet_;
+    std::array<std::optional<sf::Sound>, kSoundCount> sounds_;
+    std::optional<sf::Texture> actorSheet_;
+    std::optional<sf::Texture> tileSheet_;
     EventQueue events_;
     FramePacer pacer_;
     unsigned frameRate_ = 0;
