@@ -6,6 +6,7 @@
 
 #include "levels/Commands.h"
 #include "levels/Solver.h"
+#include "sim/Args.h"
 
 namespace quill::levels {
 namespace {
@@ -27,13 +28,9 @@ const char* const kSolveUsage =
     "Exit status: 0 finished, 1 a level cannot be finished within the bound, 2 bad input.\n";
 
 bool parseWhole(const std::string& text, long low, long high, long& out) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
+    const auto v = quill::wholeNumberArg(text, low, high);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // window shows them: the game runs headless from the script, and the draw calls of each
 // chosen frame, each with the view it was drawn through, are drawn again by the SFML
 // platform the game itself draws with. Needs a display (xvfb-run on a machine without one).
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 
 #include "platform/SfmlPlatform.h"
+#include "sim/Args.h"
 #include "sim/Simulation.h"
 
 namespace {
@@ -24,13 +24,9 @@ int usageError(const std::string& message) {
 }
 
 bool wholeNumber(const std::string& text, long low, long high, long& out) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
-    out = v;
-    return true;
+    const auto v = quill::wholeNumberArg(text, low, high);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace

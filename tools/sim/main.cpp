@@ -1,12 +1,12 @@
 // quillibrant-sim — runs the game headless from an input script and writes what happened
 // in every frame (JSON Lines with --trace).
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "sim/Args.h"
 #include "sim/Simulation.h"
 
 namespace {
@@ -33,13 +33,9 @@ int usageError(const std::string& message) {
 }
 
 bool parseNumber(const std::string& text, double low, double high, double& out) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || errno == ERANGE || !(v >= low && v <= high)) return false;
-    out = v;
-    return true;
+    const auto v = quill::numberArg(text, low, high);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace

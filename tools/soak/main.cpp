@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Soak.h"
+#include "sim/Args.h"
 
 namespace {
 
@@ -31,12 +32,9 @@ const char* const kUsage =
     "  --help                this text\n";
 
 bool parseNumber(const char* text, double low, double high, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !(v >= low && v <= high)) return false;
-    out = v;
-    return true;
+    const auto v = quill::numberArg(text, low, high);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace
