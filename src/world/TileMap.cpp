@@ -11,9 +11,7 @@
 namespace quill {
 
 void TileMap::build(Platform& platform, const std::string& sheetPath) {
-    for (Tile& tile : tiles) tile = Tile{};
-    tileRow = strangerType = itemType = 0;
-    strangerPos = itemPos = catPos = Position{};
+    // A new TileMap already holds 240 fresh tiles and zero in its header values.
     platform.loadImage(sheet, sheetPath);
     for (Tile& tile : tiles) tile.solid = false;
 }

@@ -49,8 +49,9 @@ public:
         return tiles[static_cast<std::size_t>(index(column, row))];
     }
 
-    // Building a map: load the sheet from "assets/sprites.png" (smoothing off) and clear
-    // every solid flag. Called once by the game's start-up, before level 1 is loaded.
+    // The rest of building a new map: load the sheet from "assets/sprites.png" (smoothing
+    // off) and clear every solid flag. Called once by the game's start-up on a freshly
+    // made TileMap, before level 1 is loaded.
     void build(Platform& platform, const std::string& sheetPath);
 
     // Fills the tiles and the nine header values with level n of the level file at
