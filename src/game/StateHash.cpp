@@ -21,7 +21,7 @@ public:
     void beginList(const char*) { word(0xB2); }
     void endList() { word(0xE2); }
     template <typename T>
-    void field(const char*, T v) { add(v); }
+    void field(const char*, const T& v) { add(v); }
     template <typename T>
     void hidden(const char*, const T& v) { add(v); }
     void screen(const char*, Screen shown, bool) { add(shown); }
