@@ -46,10 +46,9 @@ public:
     void color(const char*, Color c) { add(c); }
     void frameOutput() {}
     void tiles(const char*, const TileMap& m) {
-        for (const Tile& t : m.tiles) {
-            add(t.solid);
-            add(t.code);
-        }
+        // One word a tile: its code and its flag side by side.
+        for (const Tile& t : m.tiles)
+            word(std::uint64_t{static_cast<std::uint32_t>(t.code)} << 1 | (t.solid ? 1u : 0u));
     }
 
 private:
