@@ -12,15 +12,14 @@
 #include <map>
 #include <sstream>
 
+#include "actors/Character.h"
+#include "actors/Prop.h"
 #include "world/LevelFile.h"
+#include "world/TileMap.h"
 
 namespace quill::levels {
 namespace {
 
-constexpr int kColumns = 20;
-constexpr int kRows = 12;
-constexpr int kStrangerTypes = 5;  // 0..4; anything else shows the cat
-constexpr int kWorkingItemTypes = 3;  // 0..2 act when used
 
 using Token = LevelToken;
 
@@ -135,7 +134,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
         const auto tileAt = [&](long long c, long long r) -> const Token& { return tiles[r * kColumns + c]; };
 
         const Token& strangerType = block[1];
-        if (strangerType.value.has_value() && ((*strangerType.value) < 0 || (*strangerType.value) >= kStrangerTypes))
+        if (strangerType.value.has_value() && ((*strangerType.value) < 0 || (*strangerType.value) >= kStrangerTypeCount))
             at(strangerType, level,
                "stranger type " + strangerType.text +
                    " is not one of the strangers 0..4 (the game would show the cat's picture and line)");
