@@ -111,9 +111,11 @@ TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
         EXPECT_FALSE(solidCode(l.code(0, 0)));
         // The tiles come from rows below the actors' cells.
         EXPECT_GE(l.tileRow, 4);
-        // A turning item opens the tile it sits in, so it must sit in a solid one.
+        // A turning item opens the tile it sits in. That tile is solid but drawn as
+        // background (code 3), so the item itself is what the player sees in the way,
+        // and once it has turned the way shows open.
         if (l.itemType == 1) {
-            EXPECT_TRUE(solidCode(l.code(l.itemCol, l.itemRow)));
+            EXPECT_EQ(l.code(l.itemCol, l.itemRow), 3) << "the turning item's tile";
         }
     }
     EXPECT_EQ(itemTypes, (std::set<int>{0, 1, 2}));
