@@ -81,7 +81,7 @@ struct Page {
     std::unique_ptr<Game> game;
     std::unique_ptr<Replay> replay;
     bool ended = false;
-    long steps = 0;
+    long steps = 0;  // frames the game has shown
 
     void startGame() {
         replay.reset();
@@ -112,8 +112,12 @@ struct Page {
 
     // One step of whichever game runs; false once it has ended.
     bool step() {
+        if (replay) {
+            const bool more = replay->step();
+            steps = replay->sim->frames();
+            return more;
+        }
         ++steps;
-        if (replay) return replay->step();
         game->step();
         return !game->finished();
     }
