@@ -10,7 +10,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-web}
 source "$root/tools/ensure-packages.sh"
-ensure_packages cmake make emscripten nodejs npm chromium
+ensure_packages cmake make emscripten nodejs chromium
+# Some nodejs packages bring their own npm (and conflict with Debian's).
+command -v npm >/dev/null || ensure_packages npm
 # Debian's emcc runs its JavaScript optimizer with the system node, which finds Debian's
 # acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
