@@ -49,100 +49,114 @@ const music = (page) => page.evaluate((id) => Quill.soundState(id), MUSIC);
 const canvasPixels = (page) => page.evaluate(() =>
   Array.from(Quill.ctx.getImageData(0, 0, 640, 384).data));
 
+// Opens the page at `url` and runs `body(page, record)`, closing the page however it ends.
+async function withPage(url, body, options) {
+  const { page, record } = await openPage(browser, url, options);
+  try {
+    await body(page, record);
+  } finally {
+    await page.close();
+  }
+}
+
 async function playing(page) {
   await page.keyboard.press('Enter');  // a key skips the title and the intro
   await until(page, (s) => s.screen === 'play' && s.y > 90 && s.y < 100, 'Vodiv on his house');
 }
 
 test('the page loads with no error and no outside request; title, intro and play at their times', async () => {
-  const { page, record } = await openPage(browser, base);
-  assert.equal(await page.title(), WINDOW_TITLE);
-  assert.equal((await status(page)).screen, 'title');
-  const intro = await timeOf(page, 'intro');
-  const play = await timeOf(page, 'play');
-  assert.ok(Math.abs(intro - 4000) < 300, `the intro at ${intro} ms, not 4 s`);
-  assert.ok(Math.abs(play - 9000) < 300, `play at ${play} ms, not 9 s`);
-  // The canvas at the largest whole factor that fits the 1400 x 1000 window: 2.
-  const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
-  assert.deepEqual([box.width, box.height], [1280, 768]);
-  assert.ok(Math.abs(box.x + box.width / 2 - 700) <= 1, 'centred');
-  await page.setViewport({ width: 1000, height: 700 });  // a smaller window: factor 1
-  await page.waitForFunction(() => document.getElementById('screen').style.width === '640px');
-  assert.deepEqual(record.errors, []);
-  const outside = record.requests.filter((u) => !u.startsWith(base));
-  assert.deepEqual(outside, []);
-  await page.close();
+  await withPage(base, async (page, record) => {
+    assert.equal(await page.title(), WINDOW_TITLE);
+    assert.equal((await status(page)).screen, 'title');
+    const intro = await timeOf(page, 'intro');
+    const play = await timeOf(page, 'play');
+    assert.ok(Math.abs(intro - 4000) < 300, `the intro at ${intro} ms, not 4 s`);
+    assert.ok(Math.abs(play - 9000) < 300, `play at ${play} ms, not 9 s`);
+    // The canvas at the largest whole factor that fits the 1400 x 1000 window: 2.
+    const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+    assert.deepEqual([box.width, box.height], [1280, 768]);
+    assert.ok(Math.abs(box.x + box.width / 2 - 700) <= 1, 'centred');
+    await page.setViewport({ width: 1000, height: 700 });  // a smaller window: factor 1
+    await page.waitForFunction(() => document.getElementById('screen').style.width === '640px');
+    assert.deepEqual(record.errors, []);
+    const outside = record.requests.filter((u) => !u.startsWith(base));
+    assert.deepEqual(outside, []);
+  });
 });
 
 test('held arrows walk Vodiv, Space jumps, X uses the item, and the music plays', async () => {
-  const { page, record } = await openPage(browser, base);
-  await playing(page);
-  const start = await status(page);
-  // Level 1: walk right off the house onto the street, jump onto the hydrant's ledge.
-  await page.keyboard.down('ArrowRight');
-  await until(page, (s) => s.x >= 320, 'Vodiv walking right');
-  await page.keyboard.down('Space');
-  const jump = await until(page, (s) => s.jumping, 'a jump');
-  await until(page, (s) => s.y < jump.y - 30, 'Vodiv rising');
-  await page.keyboard.up('Space');
-  await until(page, (s) => s.x >= 385 && !s.jumping, 'Vodiv on the ledge by the hydrant');
-  await page.keyboard.up('ArrowRight');
-  assert.equal((await status(page)).itemUsed, false);
-  await page.keyboard.down('KeyX');
-  await until(page, (s) => s.itemUsed, 'the hydrant used');
-  await page.keyboard.up('KeyX');
-  const right = await status(page);
-  assert.ok(right.x > start.x + 300);
-  await page.keyboard.down('ArrowLeft');
-  await until(page, (s) => s.x < right.x - 20, 'Vodiv walking left');
-  await page.keyboard.up('ArrowLeft');
-  // The key press started the audio; the music loops on in play.
-  const m1 = await music(page);
-  await sleep(300);
-  const m2 = await music(page);
-  assert.equal(m1.context, 'running');
-  assert.equal(m2.status, SOUND_PLAYING);
-  assert.ok(m2.node, 'an audio node is playing');
-  assert.ok(m2.position > m1.position + 0.1, `the music moves on (${m1.position} -> ${m2.position})`);
-  assert.ok(await page.$eval('#sound-note', (p) => p.hidden), 'the note about sound is gone');
-  assert.deepEqual(record.errors, []);
-  await page.close();
+  await withPage(base, async (page, record) => {
+    await playing(page);
+    const start = await status(page);
+    // Level 1: walk right off the house onto the street, jump onto the hydrant's ledge.
+    await page.keyboard.down('ArrowRight');
+    await until(page, (s) => s.x >= 320, 'Vodiv walking right');
+    await page.keyboard.down('Space');
+    const jump = await until(page, (s) => s.jumping, 'a jump');
+    await until(page, (s) => s.y < jump.y - 30, 'Vodiv rising');
+    await page.keyboard.up('Space');
+    await until(page, (s) => s.x >= 385 && !s.jumping, 'Vodiv on the ledge by the hydrant');
+    await page.keyboard.up('ArrowRight');
+    assert.equal((await status(page)).itemUsed, false);
+    await page.keyboard.down('KeyX');
+    await until(page, (s) => s.itemUsed, 'the hydrant used');
+    await page.keyboard.up('KeyX');
+    const right = await status(page);
+    assert.ok(right.x > start.x + 300);
+    await page.keyboard.down('ArrowLeft');
+    await until(page, (s) => s.x < right.x - 20, 'Vodiv walking left');
+    await page.keyboard.up('ArrowLeft');
+    // The key press started the audio; the music loops on in play.
+    const m1 = await music(page);
+    await sleep(300);
+    const m2 = await music(page);
+    assert.equal(m1.context, 'running');
+    assert.equal(m2.status, SOUND_PLAYING);
+    assert.ok(m2.node, 'an audio node is playing');
+    assert.ok(m2.position > m1.position + 0.1, `the music moves on (${m1.position} -> ${m2.position})`);
+    const loud = await page.evaluate(() => Quill.loudness());
+    assert.ok(loud > 0.01, `the page is silent in play (loudness ${loud})`);
+    assert.ok(await page.$eval('#sound-note', (p) => p.hidden), 'the note about sound is gone');
+    assert.deepEqual(record.errors, []);
+  });
 });
 
 test('leaving the page shows the pause picture and pauses the music; a click resumes', async () => {
-  const { page, record } = await openPage(browser, base);
-  await playing(page);
-  const before = await canvasPixels(page);
-  // Another tab in front: the page loses the focus and is hidden.
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-  await until(page, (s) => s.paused, 'the pause');
-  await sleep(100);
-  const m1 = await music(page);
-  await sleep(300);
-  const m2 = await music(page);
-  assert.equal(m2.status, SOUND_PAUSED);
-  assert.equal(m2.node, false);
-  assert.equal(m2.position, m1.position, 'a paused music stays where it was');
-  // The pause picture: black but for "PAUSED" and Vodiv.
-  const paused = await canvasPixels(page);
-  let lit = 0;
-  for (let i = 0; i < paused.length; i += 4) if (paused[i] + paused[i + 1] + paused[i + 2] > 60) ++lit;
-  assert.ok(lit > 200 && lit < 0.05 * 640 * 384, `${lit} lit pixels in the pause picture`);
-  assert.notDeepEqual(paused, before);
-  await other.close();
-  await page.bringToFront();
-  // A click in the canvas resumes, the music from where it stopped.
-  const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  await until(page, (s) => !s.paused, 'the game resumed');
-  await sleep(200);
-  const m3 = await music(page);
-  assert.equal(m3.status, SOUND_PLAYING);
-  assert.ok(m3.position > m2.position && m3.position < m2.position + 1, `resumed at ${m3.position}`);
-  assert.deepEqual(record.errors, []);
-  await page.close();
+  await withPage(base, async (page, record) => {
+    await playing(page);
+    const before = await canvasPixels(page);
+    // Another tab in front: the page loses the focus and is hidden.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await until(page, (s) => s.paused, 'the pause');
+    await sleep(100);
+    const m1 = await music(page);
+    await sleep(300);
+    const m2 = await music(page);
+    assert.equal(m2.status, SOUND_PAUSED);
+    assert.equal(m2.node, false);
+    assert.equal(m2.position, m1.position, 'a paused music stays where it was');
+    const quiet = await page.evaluate(() => Quill.loudness());
+    assert.ok(quiet < 1e-4, `the page sounds while paused (loudness ${quiet})`);
+    // The pause picture: black but for "PAUSED" and Vodiv.
+    const paused = await canvasPixels(page);
+    let lit = 0;
+    for (let i = 0; i < paused.length; i += 4) if (paused[i] + paused[i + 1] + paused[i + 2] > 60) ++lit;
+    assert.ok(lit > 200 && lit < 0.05 * 640 * 384, `${lit} lit pixels in the pause picture`);
+    assert.notDeepEqual(paused, before);
+    await other.close();
+    await page.bringToFront();
+    // A click in the canvas resumes, the music from where it stopped.
+    const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await until(page, (s) => !s.paused, 'the game resumed');
+    await sleep(200);
+    const m3 = await music(page);
+    assert.equal(m3.status, SOUND_PLAYING);
+    assert.ok(m3.position > m2.position && m3.position < m2.position + 1, `resumed at ${m3.position}`);
+    assert.deepEqual(record.errors, []);
+  });
 });
 
 // Replays that run out on the frame to compare (the page keeps the last frame), and the
@@ -160,53 +174,53 @@ test('frames of a replay match the desktop game\'s pictures of them', async () =
     fs.writeFileSync(path.join(scratch, `${name}.txt`), script);
     execFileSync('xvfb-run', ['-a', QUILL_SHOT, '--screens', path.join(scratch, `${name}.txt`), scratch,
                               `${frame}=${name}-desktop`], { cwd: ROOT, stdio: 'ignore' });
-    const { page, record } = await openPage(browser, `${base}?replay=scratch/${name}.txt`);
-    await until(page, (s) => s.ended, `the end of the replay ${name}`);
-    assert.equal((await status(page)).steps, frame);
-    const diff = await page.evaluate(async (png) => {
-      const img = await createImageBitmap(await (await fetch(png)).blob());
-      const c = new OffscreenCanvas(640, 384).getContext('2d');
-      c.drawImage(img, 0, 0);
-      const want = c.getImageData(0, 0, 640, 384).data;
-      const got = Quill.ctx.getImageData(0, 0, 640, 384).data;
-      let worst = 0, off = 0, sum = 0;
-      for (let i = 0; i < want.length; i += 4) {
-        const d = Math.max(...[0, 1, 2].map((k) => Math.abs(want[i + k] - got[i + k])));
-        worst = Math.max(worst, d);
-        sum += d;
-        if (d > 24) ++off;
-      }
-      return { worst, off, mean: sum / (640 * 384), size: [img.width, img.height] };
-    }, `scratch/${name}-desktop.png`);
-    console.log(`${name}: the canvas against the desktop picture: ${JSON.stringify(diff)}`);
-    assert.deepEqual(diff.size, [640, 384]);
-    assert.ok(diff.off < 0.002 * 640 * 384, `${name}: ${diff.off} pixels differ by more than 24`);
-    assert.ok(diff.mean < 1, `${name}: mean difference ${diff.mean}`);
-    assert.deepEqual(record.errors, []);
-    await page.close();
+    await withPage(`${base}?replay=scratch/${name}.txt`, async (page, record) => {
+      await until(page, (s) => s.ended, `the end of the replay ${name}`);
+      assert.equal((await status(page)).steps, frame);
+      const diff = await page.evaluate(async (png) => {
+        const img = await createImageBitmap(await (await fetch(png)).blob());
+        const c = new OffscreenCanvas(640, 384).getContext('2d');
+        c.drawImage(img, 0, 0);
+        const want = c.getImageData(0, 0, 640, 384).data;
+        const got = Quill.ctx.getImageData(0, 0, 640, 384).data;
+        let worst = 0, off = 0, sum = 0;
+        for (let i = 0; i < want.length; i += 4) {
+          const d = Math.max(...[0, 1, 2].map((k) => Math.abs(want[i + k] - got[i + k])));
+          worst = Math.max(worst, d);
+          sum += d;
+          if (d > 24) ++off;
+        }
+        return { worst, off, mean: sum / (640 * 384), size: [img.width, img.height] };
+      }, `scratch/${name}-desktop.png`);
+      console.log(`${name}: the canvas against the desktop picture: ${JSON.stringify(diff)}`);
+      assert.deepEqual(diff.size, [640, 384]);
+      assert.ok(diff.off < 0.002 * 640 * 384, `${name}: ${diff.off} pixels differ by more than 24`);
+      assert.ok(diff.mean < 1, `${name}: mean difference ${diff.mean}`);
+      assert.deepEqual(record.errors, []);
+    });
   }
 });
 
 test('?replay=examples/whole-game.txt&trace=1 writes the native trace and ends with "Play again"', async () => {
   const native = execFileSync(QUILL_SIM, ['--screens', '--trace', 'examples/whole-game.txt'],
                               { cwd: ROOT, maxBuffer: 1 << 30 }).toString().trimEnd().split('\n');
-  const { page, record } = await openPage(browser, `${base}?replay=examples/whole-game.txt&trace=1`);
-  await until(page, (s) => s.ended, 'the end of the whole game', 120000);
-  const s = await status(page);
-  assert.equal(s.screen, 'ending');
-  assert.equal(record.logs.length, native.length, 'one console line per frame');
-  for (let i = 0; i < native.length; ++i)
-    assert.equal(record.logs[i], native[i], `trace line ${i + 1}`);
-  assert.ok(native[native.length - 1].includes('"quitRequested":true'));
-  assert.equal(await page.$eval('#again', (b) => b.hidden), false, '"Play again" shows');
-  assert.equal(await page.$eval('#again', (b) => b.textContent), 'Play again');
-  // The last frame stays; "Play again" starts a fresh game on the keyboard.
-  await page.click('#again');
-  await until(page, (t) => !t.ended && t.screen === 'title', 'a fresh title');
-  await page.keyboard.press('Enter');
-  await until(page, (t) => t.screen === 'play' && t.level === 1, 'a fresh level 1');
-  assert.deepEqual(record.errors, []);
-  await page.close();
+  await withPage(`${base}?replay=examples/whole-game.txt&trace=1`, async (page, record) => {
+    await until(page, (s) => s.ended, 'the end of the whole game', 120000);
+    const s = await status(page);
+    assert.equal(s.screen, 'ending');
+    assert.equal(record.logs.length, native.length, 'one console line per frame');
+    for (let i = 0; i < native.length; ++i)
+      assert.equal(record.logs[i], native[i], `trace line ${i + 1}`);
+    assert.ok(native[native.length - 1].includes('"quitRequested":true'));
+    assert.equal(await page.$eval('#again', (b) => b.hidden), false, '"Play again" shows');
+    assert.equal(await page.$eval('#again', (b) => b.textContent), 'Play again');
+    // The last frame stays; "Play again" starts a fresh game on the keyboard.
+    await page.click('#again');
+    await until(page, (t) => !t.ended && t.screen === 'title', 'a fresh title');
+    await page.keyboard.press('Enter');
+    await until(page, (t) => t.screen === 'play' && t.level === 1, 'a fresh level 1');
+    assert.deepEqual(record.errors, []);
+  });
 });
 
 test('a replay that cannot be read or is malformed is reported on the page', async () => {
@@ -220,11 +234,11 @@ test('a replay that cannot be read or is malformed is reported on the page', asy
   assert.match(expected, /^bad\.txt:2: /);
   for (const [url, message] of [['scratch/bad.txt', expected],
                                 ['scratch/missing.txt', 'scratch/missing.txt: cannot be read (404)']]) {
-    const { page, record } = await openPage(browser, `${base}?replay=${url}`, { waitForGame: false });
-    await page.waitForFunction(() => !document.getElementById('message').hidden);
-    const shown = await page.$eval('#message', (p) => p.textContent);
-    assert.ok(shown.endsWith(message), `"${shown}" for ${url}`);
-    assert.ok(record.errors.some((e) => e.endsWith(message)));
-    await page.close();
+    await withPage(`${base}?replay=${url}`, async (page, record) => {
+      await page.waitForFunction(() => !document.getElementById('message').hidden);
+      const shown = await page.$eval('#message', (p) => p.textContent);
+      assert.ok(shown.endsWith(message), `"${shown}" for ${url}`);
+      assert.ok(record.errors.some((e) => e.endsWith(message)));
+    }, { waitForGame: false });
   }
 });

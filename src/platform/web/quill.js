@@ -38,8 +38,8 @@ const KEYS_KEPT = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'S
 // One sound over a decoded buffer, with the states the game asks about: play starts from
 // the beginning or resumes a paused sound, pause keeps the place, stop goes back to it.
 class QuillSound {
-  constructor(audio, buffer) {
-    this.audio = audio; this.buffer = buffer; this.node = null;
+  constructor(audio, output, buffer) {
+    this.audio = audio; this.output = output; this.buffer = buffer; this.node = null;
     this.state = SOUND_STOPPED; this.loop = false; this.offset = 0; this.startedAt = 0;
   }
   position() {
@@ -54,7 +54,7 @@ class QuillSound {
     const node = this.audio.createBufferSource();
     node.buffer = this.buffer;
     node.loop = this.loop;
-    node.connect(this.audio.destination);
+    node.connect(this.output);
     node.onended = () => { if (this.node === node) { this.node = null; this.state = SOUND_STOPPED; } };
     node.start(0, from);
     this.node = node;
@@ -86,10 +86,11 @@ class QuillSound {
 
 const Quill = {
   canvas: null, ctx: null, audio: null,
+  output: null, meter: null,  // every sound goes through `output`; `meter` listens to it
   decoded: { images: {}, fonts: {}, sounds: {} },
   sheets: [], fontFamily: null, sounds: [],
   silent: null,
-  focused: true,
+  focused: true,  // as the game begins: it starts in play unpaused, as in its window
   // For the tests and the benchmarks.
   frameTimes: [], stepsRun: 0, firstFrameAt: null,
 
@@ -123,7 +124,7 @@ const Quill = {
   useFont(path) { this.fontFamily = this.decoded.fonts[path] || null; },
   useSound(id, path) {
     if (this.sounds[id]) this.sounds[id].stop();
-    this.sounds[id] = new QuillSound(this.audio, this.decoded.sounds[path] || null);
+    this.sounds[id] = new QuillSound(this.audio, this.output, this.decoded.sounds[path] || null);
   },
   sound(id) { return this.sounds[id] || this.silent; },
   setTitle(title) { document.title = title; document.getElementById('title').textContent = title; },
@@ -191,6 +192,12 @@ const Quill = {
     if (this.frameTimes.length < 100000) this.frameTimes.push(ms);
   },
   status() { return JSON.parse(Module.UTF8ToString(Module._quill_status())); },
+  // The loudness (root mean square) of what the page plays right now.
+  loudness() {
+    const samples = new Float32Array(this.meter.fftSize);
+    this.meter.getFloatTimeDomainData(samples);
+    return Math.sqrt(samples.reduce((sum, v) => sum + v * v, 0) / samples.length);
+  },
   soundState(id) {
     const s = this.sound(id);
     return { status: s.status(), position: s.position(), context: this.audio.state,
@@ -227,15 +234,17 @@ const Quill = {
       if (KEYS_KEPT.has(e.code)) e.preventDefault();
       this.event(EVENT.KeyReleased, keyCode(e));
     });
-    const lose = () => { if (this.focused) { this.focused = false; this.event(EVENT.LostFocus); } };
-    const gain = () => { if (!this.focused) { this.focused = true; this.event(EVENT.GainedFocus); } };
+    // The page's focus is the window's: every blur and focus is an event, and a hidden
+    // page has lost the focus (once) even where the browser sends no blur.
+    const lose = () => { this.focused = false; this.event(EVENT.LostFocus); };
+    const gain = () => { this.focused = true; this.event(EVENT.GainedFocus); };
     window.addEventListener('blur', lose);
     window.addEventListener('focus', gain);
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) {
         Module._quill_hidden(1);
-        lose();
-      } else if (document.hasFocus()) {
+        if (this.focused) lose();
+      } else if (document.hasFocus() && !this.focused) {
         gain();
       }
     });
@@ -275,8 +284,11 @@ const Quill = {
     this.ctx = this.canvas.getContext('2d', { alpha: false });
     this.ctx.imageSmoothingEnabled = false;
     this.audio = new AudioContext();
-    this.silent = new QuillSound(this.audio, null);
-    this.focused = document.hasFocus();
+    this.output = this.audio.createGain();
+    this.output.connect(this.audio.destination);
+    this.meter = this.audio.createAnalyser();
+    this.output.connect(this.meter);
+    this.silent = new QuillSound(this.audio, this.output, null);
     if (this.audio.state === 'running') document.getElementById('sound-note').hidden = true;
     this.fit();
     try {
