@@ -92,7 +92,7 @@ const Quill = {
   silent: null,
   focused: true,  // as the game begins: it starts in play unpaused, as in its window
   // For the tests and the benchmarks.
-  frameTimes: [], stepsRun: 0, firstFrameAt: null,
+  frameTimes: [], stepsRun: 0, firstFrameAt: null, decodedAt: null,
 
   // --- start-up ---------------------------------------------------------------------
   // Decodes every file of the packed assets folder by its kind, before the game starts,
@@ -293,6 +293,7 @@ const Quill = {
     this.fit();
     try {
       await this.decodeAssets();
+      this.decodedAt = performance.now();
       const args = await this.arguments();
       this.listen();
       Module.callMain(args);
