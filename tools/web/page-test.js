@@ -59,6 +59,33 @@ async function withPage(url, body, options) {
   }
 }
 
+// The canvas against the desktop game's picture of frame `frame` of `script` (a file in
+// the repository or in the scratch folder), taken by quillibrant-shot: the same within a
+// small tolerance per pixel.
+async function matchesDesktop(page, name, frame, script) {
+  execFileSync('xvfb-run', ['-a', QUILL_SHOT, '--screens', script, scratch, `${frame}=${name}-desktop`],
+               { cwd: ROOT, stdio: 'ignore' });
+  const diff = await page.evaluate(async (png) => {
+    const img = await createImageBitmap(await (await fetch(png)).blob());
+    const c = new OffscreenCanvas(640, 384).getContext('2d');
+    c.drawImage(img, 0, 0);
+    const want = c.getImageData(0, 0, 640, 384).data;
+    const got = Quill.ctx.getImageData(0, 0, 640, 384).data;
+    let worst = 0, off = 0, sum = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      const d = Math.max(...[0, 1, 2].map((k) => Math.abs(want[i + k] - got[i + k])));
+      worst = Math.max(worst, d);
+      sum += d;
+      if (d > 24) ++off;
+    }
+    return { worst, off, mean: sum / (640 * 384), size: [img.width, img.height] };
+  }, `scratch/${name}-desktop.png`);
+  console.log(`${name}: the canvas against the desktop picture: ${JSON.stringify(diff)}`);
+  assert.deepEqual(diff.size, [640, 384]);
+  assert.ok(diff.off < 0.002 * 640 * 384, `${name}: ${diff.off} pixels differ by more than 24`);
+  assert.ok(diff.mean < 1, `${name}: mean difference ${diff.mean}`);
+}
+
 async function playing(page) {
   await page.keyboard.press('Enter');  // a key skips the title and the intro
   await until(page, (s) => s.screen === 'play' && s.y > 90 && s.y < 100, 'Vodiv on his house');
@@ -159,9 +186,8 @@ test('leaving the page shows the pause picture and pauses the music; a click res
   });
 });
 
-// Replays that run out on the frame to compare (the page keeps the last frame), and the
-// desktop game's picture of that frame (quillibrant-shot). The title is all text; the
-// walk ends with Vodiv turned left, mirrored.
+// Replays that run out on the frame to compare (the page keeps the last frame). The title
+// is all text; the walk ends with Vodiv turned left, mirrored.
 const PICTURES = [
   { name: 'title', script: 'frames 1\n', frame: 1 },
   { name: 'walk', frame: 281,
@@ -171,31 +197,12 @@ const PICTURES = [
 
 test('frames of a replay match the desktop game\'s pictures of them', async () => {
   for (const { name, script, frame } of PICTURES) {
-    fs.writeFileSync(path.join(scratch, `${name}.txt`), script);
-    execFileSync('xvfb-run', ['-a', QUILL_SHOT, '--screens', path.join(scratch, `${name}.txt`), scratch,
-                              `${frame}=${name}-desktop`], { cwd: ROOT, stdio: 'ignore' });
+    const file = path.join(scratch, `${name}.txt`);
+    fs.writeFileSync(file, script);
     await withPage(`${base}?replay=scratch/${name}.txt`, async (page, record) => {
       await until(page, (s) => s.ended, `the end of the replay ${name}`);
       assert.equal((await status(page)).steps, frame);
-      const diff = await page.evaluate(async (png) => {
-        const img = await createImageBitmap(await (await fetch(png)).blob());
-        const c = new OffscreenCanvas(640, 384).getContext('2d');
-        c.drawImage(img, 0, 0);
-        const want = c.getImageData(0, 0, 640, 384).data;
-        const got = Quill.ctx.getImageData(0, 0, 640, 384).data;
-        let worst = 0, off = 0, sum = 0;
-        for (let i = 0; i < want.length; i += 4) {
-          const d = Math.max(...[0, 1, 2].map((k) => Math.abs(want[i + k] - got[i + k])));
-          worst = Math.max(worst, d);
-          sum += d;
-          if (d > 24) ++off;
-        }
-        return { worst, off, mean: sum / (640 * 384), size: [img.width, img.height] };
-      }, `scratch/${name}-desktop.png`);
-      console.log(`${name}: the canvas against the desktop picture: ${JSON.stringify(diff)}`);
-      assert.deepEqual(diff.size, [640, 384]);
-      assert.ok(diff.off < 0.002 * 640 * 384, `${name}: ${diff.off} pixels differ by more than 24`);
-      assert.ok(diff.mean < 1, `${name}: mean difference ${diff.mean}`);
+      await matchesDesktop(page, name, frame, file);
       assert.deepEqual(record.errors, []);
     });
   }
@@ -212,6 +219,8 @@ test('?replay=examples/whole-game.txt&trace=1 writes the native trace and ends w
     for (let i = 0; i < native.length; ++i)
       assert.equal(record.logs[i], native[i], `trace line ${i + 1}`);
     assert.ok(native[native.length - 1].includes('"quitRequested":true'));
+  // The ending's text, in a view not square to the window, stretched as on the desktop.
+  await matchesDesktop(page, 'ending', native.length, 'examples/whole-game.txt');
     assert.equal(await page.$eval('#again', (b) => b.hidden), false, '"Play again" shows');
     assert.equal(await page.$eval('#again', (b) => b.textContent), 'Play again');
     // The last frame stays; "Play again" starts a fresh game on the keyboard.

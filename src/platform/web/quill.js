@@ -85,7 +85,7 @@ class QuillSound {
 }
 
 const Quill = {
-  canvas: null, ctx: null, audio: null,
+  canvas: null, ctx: null, audio: null, textCanvas: null,
   output: null, meter: null,  // every sound goes through `output`; `meter` listens to it
   decoded: { images: {}, fonts: {}, sounds: {} },
   sheets: [], fontFamily: null, sounds: [],
@@ -157,15 +157,34 @@ const Quill = {
     c.globalAlpha = 1;
   },
   // Text at its on-screen size: the first line's baseline one character size below the
-  // top, one em between lines (the font's own line spacing).
+  // top, one em between lines (the font's own line spacing). A view that is not square to
+  // the window stretches the text as a picture, as the desktop stretches its glyphs (the
+  // font's pixels drawn stretched as outlines would show seams between them).
   drawText(text, x, y, size, stretchY, r, g, b, a) {
     if (!this.fontFamily) return;
+    const lines = text.split('\n');
+    const paint = (c) => {
+      c.font = `${size}px "${this.fontFamily}"`;
+      c.textBaseline = 'alphabetic';
+      c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
+      lines.forEach((line, i) => c.fillText(line, 0, size * (i + 1)));
+    };
     const c = this.ctx;
+    if (stretchY === 1) {
+      c.setTransform(1, 0, 0, 1, x, y);
+      paint(c);
+      return;
+    }
+    const w = this.canvas.width, h = Math.ceil(size * (lines.length + 1));
+    if (!this.textCanvas || this.textCanvas.height < h) this.textCanvas = new OffscreenCanvas(w, h);
+    const t = this.textCanvas.getContext('2d');
+    t.setTransform(1, 0, 0, 1, 0, 0);
+    t.clearRect(0, 0, w, this.textCanvas.height);
+    paint(t);
     c.setTransform(1, 0, 0, stretchY, x, y);
-    c.font = `${size}px "${this.fontFamily}"`;
-    c.textBaseline = 'alphabetic';
-    c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
-    text.split('\n').forEach((line, i) => c.fillText(line, 0, size * (i + 1)));
+    c.imageSmoothingEnabled = true;
+    c.drawImage(this.textCanvas, 0, 0);
+    c.imageSmoothingEnabled = false;
   },
   drawRect(x, y, width, height, r, g, b, a) {
     const c = this.ctx;
