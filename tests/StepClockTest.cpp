@@ -67,7 +67,11 @@ TEST(StepClock, AHiddenPageRunsNoCatchUpSteps) {
     animate(clock, kStart, 60, kSecond / 60);  // a second at 60 Hz
     clock.stop();
     EXPECT_FALSE(clock.running());
+    // Animation frames that still come while the page is being hidden run nothing.
+    EXPECT_EQ(clock.due(kStart + kSecond + kSecond / 60), 0);
+    EXPECT_EQ(clock.due(kStart + 5 * kSecond), 0);
     // Shown again ten seconds later: one step at once, then the rate again.
+    clock.start();
     const std::int64_t back = kStart + 11 * kSecond;
     EXPECT_EQ(clock.due(back), 1);
     EXPECT_EQ(clock.due(back + stepTime(1)), 1);

@@ -5,10 +5,10 @@
 // computed from the anchor each time so that no rounding accumulates; each animation
 // frame runs the steps whose time has come (often 2 at 60 Hz, 1 or 0 at 144 Hz) and
 // shows only the last one's picture. A frame that finds more than `maxSteps` due (the
-// page was hidden or the machine stalled) runs one step and moves the grid to itself,
-// rather than running a burst of catch-up steps; hiding the page stops the clock
-// (`stop`), and the first frame after it starts it afresh. Pure arithmetic on
-// nanoseconds: the web platform supplies the time.
+// machine stalled) runs one step and moves the grid to itself, rather than running a
+// burst of catch-up steps. Hiding the page stops the clock (`stop`): no steps are due
+// until it is shown again (`start`), and the first frame after that starts the grid
+// afresh. Pure arithmetic on nanoseconds: the web platform supplies the time.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ public:
     // Called once per animation frame at time `now`: the number of steps to run now.
     // The first frame after a start runs one step at once and anchors the grid.
     int due(std::int64_t now) {
+        if (stopped_) return 0;
         if (!running_) {
             running_ = true;
             anchor(now);
@@ -42,8 +43,13 @@ public:
         return static_cast<int>(steps);
     }
 
-    // The page was hidden: no time passes for the game until the next `due`.
-    void stop() { running_ = false; }
+    // The page was hidden: no time passes for the game until `start`.
+    void stop() {
+        stopped_ = true;
+        running_ = false;
+    }
+    // The page is shown again: the next frame runs a step at once.
+    void start() { stopped_ = false; }
     bool running() const { return running_; }
     // How many times a backlog was dropped (for the benchmarks).
     long skips() const { return skips_; }
@@ -56,6 +62,7 @@ private:
 
     std::int64_t rate_;
     int maxSteps_;
+    bool stopped_ = false;
     bool running_ = false;
     std::int64_t anchor_ = 0;
     std::int64_t steps_ = 0;

@@ -1,7 +1,8 @@
 // page-test.js — the page in headless Chromium, driven like a player: it loads with no
 // console error and no outside request; the title, the intro and play come at their
-// times; held arrows walk Vodiv, Space jumps, X uses the item; leaving the page shows the
-// pause picture and pauses the music, a click resumes; a frame of a replay matches the
+// times; held arrows walk Vodiv, Space jumps, X uses the item; a hidden page stops without
+// a burst of steps after it; losing the focus shows the pause picture and pauses the
+// music, a click resumes; frames of replays match the
 // desktop game's picture of it; a replay with &trace=1 writes the native simulator's
 // trace line for line and ends with "Play again"; a malformed replay is reported.
 //
@@ -148,13 +149,40 @@ test('held arrows walk Vodiv, Space jumps, X uses the item, and the music plays'
   });
 });
 
-test('leaving the page shows the pause picture and pauses the music; a click resumes', async () => {
+test('a hidden page stops the game and runs no catch-up steps; coming back resumes it', async () => {
+  await withPage(base, async (page, record) => {
+    await playing(page);
+    // Another tab in front: the page is hidden and loses the focus.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden');
+    const hidden = await until(page, (s) => s.paused, 'the pause');
+    await sleep(1000);
+    assert.equal((await status(page)).steps, hidden.steps, 'no steps while hidden');
+    assert.equal((await music(page)).status, SOUND_PAUSED);
+    await page.evaluate(() => document.addEventListener('visibilitychange', () => {
+      if (!document.hidden) window.shownAgain = performance.now();
+    }));
+    await other.close();
+    await page.bringToFront();
+    // The focus comes back with the page: play again at 120 steps a second from the
+    // moment it shows, with no burst of steps for the second spent hidden.
+    await until(page, (s) => !s.paused, 'the game resumed');
+    await sleep(250);
+    const [stepsBack, now, shownAgain] = await page.evaluate(
+      () => [Quill.status().steps, performance.now(), window.shownAgain]);
+    const most = 1 + Math.ceil((now - shownAgain) / 1000 * 120);
+    assert.ok(stepsBack - hidden.steps <= most,
+              `${stepsBack - hidden.steps} steps in ${(now - shownAgain).toFixed(0)} ms back (at most ${most})`);
+    assert.deepEqual(record.errors, []);
+  });
+});
+
+test('losing the focus shows the pause picture and pauses the music; a click resumes', async () => {
   await withPage(base, async (page, record) => {
     await playing(page);
     const before = await canvasPixels(page);
-    // Another tab in front: the page loses the focus and is hidden.
-    const other = await browser.newPage();
-    await other.bringToFront();
+    // The window loses the focus while the page stays in view.
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     await until(page, (s) => s.paused, 'the pause');
     await sleep(100);
@@ -166,14 +194,12 @@ test('leaving the page shows the pause picture and pauses the music; a click res
     assert.equal(m2.position, m1.position, 'a paused music stays where it was');
     const quiet = await page.evaluate(() => Quill.loudness());
     assert.ok(quiet < 1e-4, `the page sounds while paused (loudness ${quiet})`);
-    // The pause picture: black but for "PAUSED" and Vodiv.
+    // The pause picture: black but for "PAUSED" (where the view shows it) and Vodiv.
     const paused = await canvasPixels(page);
     let lit = 0;
     for (let i = 0; i < paused.length; i += 4) if (paused[i] + paused[i + 1] + paused[i + 2] > 60) ++lit;
     assert.ok(lit > 200 && lit < 0.05 * 640 * 384, `${lit} lit pixels in the pause picture`);
     assert.notDeepEqual(paused, before);
-    await other.close();
-    await page.bringToFront();
     // A click in the canvas resumes, the music from where it stopped.
     const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);

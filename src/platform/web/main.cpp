@@ -130,6 +130,14 @@ struct Page {
         }
     }
 
+    // One step outside the animation frames (the page is being hidden).
+    void stepOnce() {
+        if (ended) return;
+        if (!step()) ended = true;
+        present();
+        if (ended) jsEnded();
+    }
+
     void tick() {
         if (ended) return;
         const double start = emscripten_get_now();
@@ -149,9 +157,17 @@ Page page;
 
 extern "C" {
 
-// Called by the page when it is hidden (1) or shown again (0): no time passes meanwhile.
+// Called by the page when it is hidden (1, after the focus loss it sends) and shown again
+// (0). On hiding, the game takes one more step at once, so that it sees the focus loss
+// (the pause picture, the music paused) although a hidden page gets no animation frames;
+// then no time passes for it until the page is shown again.
 EMSCRIPTEN_KEEPALIVE void quill_hidden(int hidden) {
-    if (hidden) quill::page.clock.stop();
+    if (!hidden) {
+        quill::page.clock.start();
+        return;
+    }
+    quill::page.clock.stop();
+    quill::page.stepOnce();
 }
 
 // A window event from the page: type as in Platform.h's EventType, key code or -1.

@@ -261,10 +261,11 @@ const Quill = {
     window.addEventListener('focus', gain);
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) {
-        Module._quill_hidden(1);
         if (this.focused) lose();
-      } else if (document.hasFocus() && !this.focused) {
-        gain();
+        Module._quill_hidden(1);
+      } else {
+        Module._quill_hidden(0);
+        if (document.hasFocus() && !this.focused) gain();
       }
     });
     this.canvas.addEventListener('mousedown', () => {
