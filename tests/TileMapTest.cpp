@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestLevels.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/ScriptedPlatform.h"
 #include "world/TileMap.h"
 
 namespace quill {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/Platform.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

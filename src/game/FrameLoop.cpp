@@ -3,7 +3,7 @@
 // the display. The simulation runs on while paused; only the picture and music change.
 #include "game/Game.h"
 
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 namespace {

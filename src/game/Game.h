@@ -16,7 +16,7 @@
 #include "actors/Character.h"
 #include "actors/Player.h"
 #include "actors/Prop.h"
-#include "game/Platform.h"
+#include "platform/Platform.h"
 #include "world/TileMap.h"
 
 namespace quill {

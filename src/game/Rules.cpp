@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/Game.h"
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 namespace {

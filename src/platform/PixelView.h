@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "game/Platform.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

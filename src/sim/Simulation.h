@@ -6,8 +6,8 @@
 #include <iosfwd>
 
 #include "game/Game.h"
-#include "sim/Script.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/Script.h"
+#include "platform/scripted/ScriptedPlatform.h"
 
 namespace quill {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "game/Platform.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

@@ -8,7 +8,7 @@
 
 #include "LevelFiles.h"
 #include "levels/Commands.h"
-#include "game/Keys.h"
+#include "platform/Keys.h"
 #include "levels/Solver.h"
 #include "sim/Simulation.h"
 

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "game/EventQueue.h"
-#include "game/Platform.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/EventQueue.h"
+#include "platform/Platform.h"
+#include "platform/scripted/ScriptedPlatform.h"
 
 namespace quill {
 
