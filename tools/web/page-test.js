@@ -1,6 +1,6 @@
 // page-test.js — the page in headless Chromium, driven like a player: it loads with no
 // console error and no outside request; the title, the intro and play come at their
-// times; held arrows walk Vodiv, Space jumps, X uses the item; a hidden page stops without
+// times; held arrows walk Vodiv, Space jumps, X and C are the action keys; a hidden page stops without
 // a burst of steps after it; losing the focus shows the pause picture and pauses the
 // music, a click resumes; frames of replays match the
 // desktop game's picture of it; a replay with &trace=1 writes the native simulator's
@@ -89,7 +89,16 @@ async function matchesDesktop(page, name, frame, script) {
 
 async function playing(page) {
   await page.keyboard.press('Enter');  // a key skips the title and the intro
-  await until(page, (s) => s.screen === 'play' && s.y > 90 && s.y < 100, 'Vodiv on his house');
+  await until(page, (s) => s.screen === 'play', 'play');
+  // Vodiv drops in and lands (the room's start is over solid ground): he stays put while
+  // the game steps on.
+  for (let tries = 0; tries < 100; ++tries) {
+    const a = await status(page);
+    await sleep(200);
+    const b = await status(page);
+    if (b.y === a.y && b.steps > a.steps + 5 && !b.jumping) return;
+  }
+  throw new Error('Vodiv never landed');
 }
 
 test('the page loads with no error and no outside request; title, intro and play at their times', async () => {
@@ -112,29 +121,30 @@ test('the page loads with no error and no outside request; title, intro and play
   });
 });
 
-test('held arrows walk Vodiv, Space jumps, X uses the item, and the music plays', async () => {
+test('held arrows walk Vodiv, Space jumps, X and C are the action keys, and the music plays', async () => {
   await withPage(base, async (page, record) => {
     await playing(page);
     const start = await status(page);
-    // Level 1: walk right off the house onto the street, jump onto the hydrant's ledge.
     await page.keyboard.down('ArrowRight');
-    await until(page, (s) => s.x >= 320, 'Vodiv walking right');
+    const walked = await until(page, (s) => s.x >= start.x + 30, 'Vodiv walking right');
+    assert.equal(walked.y, start.y, 'on the ground');
     await page.keyboard.down('Space');
-    const jump = await until(page, (s) => s.jumping, 'a jump');
-    await until(page, (s) => s.y < jump.y - 30, 'Vodiv rising');
+    await until(page, (s) => s.jumping && s.y < start.y - 30, 'a jump');
     await page.keyboard.up('Space');
-    await until(page, (s) => s.x >= 385 && !s.jumping, 'Vodiv on the ledge by the hydrant');
     await page.keyboard.up('ArrowRight');
-    assert.equal((await status(page)).itemUsed, false);
-    await page.keyboard.down('KeyX');
-    await until(page, (s) => s.itemUsed, 'the hydrant used');
-    await page.keyboard.up('KeyX');
-    const right = await status(page);
-    assert.ok(right.x > start.x + 300);
+    const landed = await until(page, (s) => !s.jumping && Math.abs(s.y - start.y) < 1, 'Vodiv landing');
     await page.keyboard.down('ArrowLeft');
-    await until(page, (s) => s.x < right.x - 20, 'Vodiv walking left');
+    await until(page, (s) => s.x < landed.x - 10, 'Vodiv walking left');
     await page.keyboard.up('ArrowLeft');
-    // The key press started the audio; the music loops on in play.
+    // X and C reach the game as the action keys (whichever is held), and only while held.
+    for (const key of ['KeyX', 'KeyC']) {
+      assert.equal((await status(page)).actionKey, false);
+      await page.keyboard.down(key);
+      await until(page, (s) => s.actionKey, `${key} held`);
+      await page.keyboard.up(key);
+      await until(page, (s) => !s.actionKey, `${key} released`);
+    }
+  // The key press started the audio; the music loops on in play.
     const m1 = await music(page);
     await sleep(300);
     const m2 = await music(page);

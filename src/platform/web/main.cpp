@@ -14,9 +14,11 @@
 #include <string>
 
 #include "game/Game.h"
+#include "platform/Keys.h"
 #include "platform/StepClock.h"
 #include "platform/web/WebPlatform.h"
 #include "sim/Simulation.h"
+#include "sim/Trace.h"
 
 namespace quill {
 namespace {
@@ -188,6 +190,7 @@ EMSCRIPTEN_KEEPALIVE void quill_restart() { quill::page.startGame(); }
 EMSCRIPTEN_KEEPALIVE const char* quill_status() {
     static std::string json;
     const quill::Game& g = quill::page.replay ? quill::page.replay->sim->game : *quill::page.game;
+    const auto held = [&g](int key) { return g.platform->isKeyHeld(key); };
     const char* screen = g.shownScreen == quill::Screen::Title   ? "title"
                          : g.shownScreen == quill::Screen::Intro ? "intro"
                          : g.gameFinished                        ? "ending"
@@ -198,6 +201,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_status() {
            ",\"y\":" + std::to_string(g.player.y) +
            ",\"jumping\":" + (g.player.jumping ? "true" : "false") +
            ",\"itemUsed\":" + (g.goalMarker.itemUsed ? "true" : "false") +
+           ",\"actionKey\":" + (held(quill::key::X) || held(quill::key::C) ? "true" : "false") +
            ",\"ended\":" + (quill::page.ended ? "true" : "false") +
            ",\"skips\":" + std::to_string(quill::page.clock.skips()) + "}";
     return json.c_str();
