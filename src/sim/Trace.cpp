@@ -171,9 +171,15 @@ public:
             return;
         }
         char buffer[32];
+#if defined(__cpp_lib_to_chars)
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(f),
                                      std::chars_format::general, 9);
         out_.append(buffer, r.ptr);
+#else
+        // A C++ library without floating-point to_chars (Emscripten's): the same digits.
+        const int n = std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(f));
+        out_.append(buffer, static_cast<std::size_t>(n));
+#endif
     }
     void quoted(std::string_view s) {
         out_ += '"';

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 
 #include "platform/Keys.h"
+#include "platform/PixelView.h"
 
 namespace quill {
 
@@ -143,16 +144,9 @@ void SfmlPlatform::clear(Color color) {
 void SfmlPlatform::setView(const View& view) {
     view_ = view;
     if (!window_) return;
-    // The view's corner is put on a whole window pixel (at most a quarter of a level pixel
-    // away in the 2x view). Between pixels, the crisp drawing of the sheet picks texels of
-    // the neighbouring cell along tile edges: while the camera follows Vodiv by fractions of
-    // a pixel, bright seams flicker across the room.
     const sf::Vector2u size = window_->getSize();
-    const float unitX = size.x > 0 ? 2 * view.halfWidth / static_cast<float>(size.x) : 1.0f;
-    const float unitY = size.y > 0 ? 2 * view.halfHeight / static_cast<float>(size.y) : 1.0f;
-    const float left = std::round((view.centerX - view.halfWidth) / unitX) * unitX;
-    const float top = std::round((view.centerY - view.halfHeight) / unitY) * unitY;
-    window_->setView(sf::View(sf::FloatRect(left, top, 2 * view.halfWidth, 2 * view.halfHeight)));
+    const PixelView p = pixelView(view, size.x, size.y);
+    window_->setView(sf::View(sf::FloatRect(p.left, p.top, 2 * view.halfWidth, 2 * view.halfHeight)));
 }
 
 void SfmlPlatform::draw(const Sprite& sprite) {
@@ -172,18 +166,13 @@ void SfmlPlatform::draw(const Sprite& sprite) {
 
 void SfmlPlatform::draw(const Text& text) {
     if (text.string.empty() || !window_ || !font_) return;
-    // Text is rasterised at its size on screen and put on whole window pixels, so that
-    // size-9 text in the 2x view is crisp 18-pixel text rather than a blurred 9.
     const sf::Vector2u windowSize = window_->getSize();
-    const float scaleX = static_cast<float>(windowSize.x) / (2 * view_.halfWidth);
-    const float scaleY = static_cast<float>(windowSize.y) / (2 * view_.halfHeight);
-    const float left = view_.centerX - view_.halfWidth, top = view_.centerY - view_.halfHeight;
-    const auto size = static_cast<unsigned>(std::lround(static_cast<float>(text.size) * scaleX));
-    if (size == 0) return;
-    sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), *font_, size);
+    const PixelText p = pixelText(text, view_, windowSize.x, windowSize.y);
+    if (p.size == 0) return;
+    sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), *font_, p.size);
     t.setFillColor(toSf(text.color));
-    t.setScale(1.0f, scaleY / scaleX);
-    t.setPosition(std::round((text.x - left) * scaleX), std::round((text.y - top) * scaleY));
+    t.setScale(1.0f, p.stretchY);
+    t.setPosition(p.x, p.y);
     window_->setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(windowSize.x),
                                            static_cast<float>(windowSize.y))));
     window_->draw(t);

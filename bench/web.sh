@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# bench/web.sh — the page's figures in headless Chromium: the transfer size (raw and
+# gzip), navigation to the first title frame, steps per second over 20 s of play and the
+# main thread's time per animation frame (p50 / p99). Builds the page first.
+#   bench/web.sh [BUILD_DIR] [SECONDS]     (default: build-web, 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-web}
+tools/web/build.sh "$build" >/dev/null
+echo "Quillibrant in a browser, $(date -u '+%Y-%m-%d %H:%M UTC'), $(chromium --version 2>/dev/null | head -n1)," \
+     "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+node tools/web/bench.js "$build/page" "${2:-20}"

@@ -1,0 +1,97 @@
+// page.js — what the page's tests and benchmarks share: a static file server on
+// 127.0.0.1 that stops with the process, Debian's Chromium run headless through
+// puppeteer-core, and a page opened with its console and requests recorded.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.txt': 'text/plain',
+  '.json': 'application/json',
+};
+
+// Serves each folder under its prefix ({'/': pageDir, '/examples/': dir}) on 127.0.0.1
+// (on a free port unless one is given). Resolves to the server and its base address;
+// the server does not keep the process alive.
+function serve(roots, port = 0) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const pathname = decodeURIComponent(url.pathname);
+    const prefix = Object.keys(roots).filter((p) => pathname.startsWith(p))
+      .sort((a, b) => b.length - a.length)[0];
+    let file = prefix === undefined ? null
+      : path.join(roots[prefix], pathname.slice(prefix.length) || 'index.html');
+    if (file && !path.resolve(file).startsWith(path.resolve(roots[prefix]))) file = null;
+    fs.readFile(file || '', (err, data) => {
+      if (err) { res.writeHead(404); res.end('not found'); return; }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => {
+    server.unref();
+    resolve({ server, base: `http://127.0.0.1:${server.address().port}/` });
+  }));
+}
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+async function launch(extraArgs = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quill-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--disable-dev-shm-usage', '--window-size=1400,1000', ...extraArgs],
+    defaultViewport: { width: 1400, height: 1000 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Opens `url` in a fresh page, recording console lines (by type), page errors and every
+// request's address. Waits until the game has run its first step.
+async function openPage(browser, url, { waitForGame = true } = {}) {
+  const page = await browser.newPage();
+  const record = { logs: [], errors: [], requests: [] };
+  page.on('console', (m) => {
+    if (m.type() === 'error') record.errors.push(m.text());
+    else if (m.type() === 'log') record.logs.push(m.text());
+  });
+  page.on('pageerror', (e) => record.errors.push(String(e)));
+  page.on('requestfailed', (r) => record.errors.push(`request failed: ${r.url()}`));
+  page.on('request', (r) => record.requests.push(r.url()));
+  await page.goto(url, { waitUntil: 'load' });
+  if (waitForGame) {
+    await page.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0, { timeout: 60000 })
+      .catch((e) => { throw new Error(`the game did not start (${e.message}); console errors: ${record.errors}`); });
+  }
+  return { page, record };
+}
+
+const status = (page) => page.evaluate(() => Quill.status());
+
+// Polls the game's status until `test(status)` holds; resolves to that status.
+async function until(page, test, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let s;
+  while (Date.now() < end) {
+    s = await status(page);
+    if (test(s)) return s;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  throw new Error(`timed out waiting for ${what}; last status ${JSON.stringify(s)}`);
+}
+
+module.exports = { serve, launch, openPage, status, until };
