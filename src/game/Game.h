@@ -34,6 +34,9 @@ inline const std::string kEndingText =
     "alone,\nthere is no one to\nhelp him carry it\nhome.\n\nThe End.";
 
 constexpr int kLastLevel = 5;
+// The title shows until the start-up clock reaches 4 s, the intro until it reaches 9 s.
+constexpr float kTitleEndSeconds = 4.0f;
+constexpr float kIntroEndSeconds = 9.0f;
 constexpr unsigned kFrameRate = 120;
 
 // The files the game reads, relative to the working directory.

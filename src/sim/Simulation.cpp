@@ -30,21 +30,43 @@ bool Simulation::runFrames(long n, const FrameObserver& onFrame) {
     return !stopped();
 }
 
-bool Simulation::apply(const ScriptCommand& command, const FrameObserver& onFrame) {
-    if (stopped()) return false;
+void feedInput(ScriptedPlatform& input, const ScriptCommand& command) {
     switch (command.kind) {
     case ScriptCommand::Kind::Press:
-        for (int k : command.keys) platform.pressKey(k);
+        for (int k : command.keys) input.pressKey(k);
         break;
     case ScriptCommand::Kind::Release:
-        for (int k : command.keys) platform.releaseKey(k);
+        for (int k : command.keys) input.releaseKey(k);
         break;
     case ScriptCommand::Kind::Event:
-        platform.arrive(Event{command.event, -1});
+        input.arrive(Event{command.event, command.keys.empty() ? -1 : command.keys.front()});
+        break;
+    case ScriptCommand::Kind::Held:
+        input.hold(command.keys);
+        break;
+    case ScriptCommand::Kind::Clock:
+        input.setClock(command.seconds);
         break;
     case ScriptCommand::Kind::Frames:
-        return runFrames(command.frames, onFrame);
+        break;
     }
+}
+
+bool ScriptCursor::nextFrame(ScriptedPlatform& input) {
+    while (framesLeft_ == 0) {
+        if (next_ >= script_->commands.size()) return false;
+        const ScriptCommand& command = script_->commands[next_++];
+        if (command.kind == ScriptCommand::Kind::Frames) framesLeft_ = command.frames;
+        else feedInput(input, command);
+    }
+    --framesLeft_;
+    return true;
+}
+
+bool Simulation::apply(const ScriptCommand& command, const FrameObserver& onFrame) {
+    if (stopped()) return false;
+    if (command.kind == ScriptCommand::Kind::Frames) return runFrames(command.frames, onFrame);
+    feedInput(platform, command);
     return true;
 }
 
@@ -142,9 +164,14 @@ const char* screenName(const Game& g) {
 }  // namespace
 
 std::string traceLine(const Simulation& sim) {
-    const Game& g = sim.game;
+    return traceLine(sim.game, TraceFrame{sim.frames(), sim.platform.view(),
+                                          &sim.platform.soundsStartedLastFrame(),
+                                          sim.platform.status(SoundId::Music)});
+}
+
+std::string traceLine(const Game& g, const TraceFrame& frame) {
     std::ostringstream out;
-    out << "{\"frame\":" << sim.frames() << ",\"screen\":\"" << screenName(g) << '"'
+    out << "{\"frame\":" << frame.frame << ",\"screen\":\"" << screenName(g) << '"'
         << ",\"level\":" << g.levelNumber << ",\"paused\":" << boolean(g.paused)
         << ",\"levelComplete\":" << boolean(g.levelComplete)
         << ",\"gameFinished\":" << boolean(g.gameFinished)
@@ -152,7 +179,7 @@ std::string traceLine(const Simulation& sim) {
         << ",\"fadeAlpha\":" << static_cast<int>(g.fadeAlpha) << ",\"event\":";
     if (const char* e = eventName(g.lastEvent.type)) out << '"' << e << '"';
     else out << "null";
-    const View& v = sim.platform.view();
+    const View& v = frame.view;
     out << ",\"view\":[";
     num(out, v.centerX);
     out << ',';
@@ -205,14 +232,13 @@ std::string traceLine(const Simulation& sim) {
     out << ",\"y\":";
     num(out, c.y);
     out << ",\"size\":" << c.size << "},\"sounds\":[";
-    const auto& sounds = sim.platform.soundsStartedLastFrame();
     bool first = true;
-    for (const SoundId id : sounds) {
+    for (const SoundId id : frame.sounds ? *frame.sounds : std::vector<SoundId>{}) {
         if (id == SoundId::Music) continue;  // the music has its own field
         out << (first ? "" : ",") << '"' << soundName(id) << '"';
         first = false;
     }
-    out << "],\"music\":\"" << statusName(sim.platform.status(SoundId::Music)) << '"';
+    out << "],\"music\":\"" << statusName(frame.music) << '"';
     int solid = 0;
     for (const Tile& t : g.tileMap.tiles) solid += t.solid ? 1 : 0;
     out << ",\"solid\":" << solid << '}';

@@ -46,7 +46,36 @@ private:
     long frames_ = 0;
 };
 
-// One JSON object (one line, no newline) describing the frame just displayed.
+// Hands one input command (anything but `frames`) to the headless platform, as the
+// window would have delivered it: key presses and window events queue up, `held` and
+// `clock` set the held keys and the start-up clock.
+void feedInput(ScriptedPlatform& input, const ScriptCommand& command);
+
+// Walks through a script one displayed frame at a time (the real window's replay).
+class ScriptCursor {
+public:
+    explicit ScriptCursor(const Script& script) : script_(&script) {}
+    // Feeds `input` the commands that come before the next frame. False when the script
+    // has no frame left.
+    bool nextFrame(ScriptedPlatform& input);
+
+private:
+    const Script* script_;
+    std::size_t next_ = 0;
+    long framesLeft_ = 0;  // of the `frames` command being run
+};
+
+// What the trace shows of the world around the rules in the frame just displayed.
+struct TraceFrame {
+    long frame = 0;                            // 1-based count of displayed frames
+    View view;                                 // the camera after the frame
+    const std::vector<SoundId>* sounds = nullptr;  // the sounds started in the frame
+    SoundStatus music = SoundStatus::Stopped;
+};
+
+// One JSON object (one line, no newline) describing the frame just displayed. The
+// simulator and the real game (`quillibrant --trace`) both write their traces with it.
+std::string traceLine(const Game& game, const TraceFrame& frame);
 std::string traceLine(const Simulation& sim);
 
 }  // namespace quill
