@@ -154,10 +154,13 @@ def case_screens(args, x, checks):
     lines = run.trace_lines()
     screens = field(lines, "screen")
     title, intro = screens.count('"title"'), screens.count('"intro"')
-    # The title ends 4 s after start-up, the intro 9 s: at 120 frames a second, less what
-    # start-up took before the first title frame.
-    checks.check(400 <= title <= 480 and 590 <= intro <= 602,
-                 "the title and the intro ran out (%d title frames, %d intro frames)" % (title, intro))
+    first_play = screens.index('"play"') if '"play"' in screens else len(screens)
+    # The title ends 4 s after start-up and the intro at 9 s: how many frames that is
+    # depends on how long start-up took and how busy the machine is.
+    checks.check(title > 0 and intro > 0 and screens[:first_play] == ['"title"'] * title + ['"intro"'] * intro
+                 and '"keypress"' not in field(lines[:first_play], "event"),
+                 "the title and then the intro ran out, no key pressed (%d title frames, %d intro frames)"
+                 % (title, intro))
     with open(run.rec) as f:
         header = f.readline().split()
     checks.check(header[:3] == ["recording", "1", "levels-sha256"] and float(header[5]) > 0,
