@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace quill {
@@ -38,6 +39,11 @@ bool takeSessionOption(int& i, int argc, char** argv, SessionOptions& options, s
         return true;
     }
     *file = argv[++i];
+    // Started by the installed launcher, which moves to the game's data folder: a relative
+    // name means a file where the player was.
+    const char* caller = std::getenv("QUILL_CALLER_DIR");
+    if (caller != nullptr && *caller != '\0' && !file->empty() && (*file)[0] != '/')
+        *file = std::string(caller) + "/" + *file;
     return true;
 }
 

@@ -202,8 +202,28 @@ def case_killed(args, x, checks):
                          "(%d shown, %d recorded)" % (shown, recorded))
 
 
+def refused(args, workdir, *words):
+    """Runs the game expecting it to refuse its options before it opens a window."""
+    r = subprocess.run([os.path.abspath(args.game)] + list(words), cwd=workdir, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=20, env=dict(os.environ, DISPLAY=":0.bogus"))
+    return r.returncode, r.stderr.decode()
+
+
 def case_replay(args, x, checks):
     workdir = e2e.prepare_workdir(args, "record-replay")
+    # The shipped game's recording on the test's own levels, and a recording cut short.
+    whole = os.path.join(REPO, "examples", "whole-game.rec")
+    status, err = refused(args, workdir, "--replay", whole)
+    with open(whole) as f:
+        recorded_sum = f.readline().split()[3]
+    checks.check(status == 2 and recorded_sum in err and "assets/level1.txt (SHA-256 " in err
+                 and "--force" in err, "a recording made on other levels is refused (%s)" % err.strip())
+    cut = os.path.join(workdir, "cut.rec")
+    with open(cut, "w") as f:
+        f.write("recording 1 levels-sha256 none startup-seconds 0\nframes 5\nfram")
+    status, err = refused(args, workdir, "--replay", cut)
+    checks.check(status == 2 and err.startswith("quillibrant: %s:3: the recording is cut short" % cut),
+                 "a recording cut short is refused, naming its line (%s)" % err.strip())
     script = os.path.join(workdir, "walk.txt")
     with open(script, "w") as f:
         f.write("frames 20\npress Return\nframes 1\nrelease Return\nframes 60\npress Right X\n"
