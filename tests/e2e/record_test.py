@@ -134,6 +134,22 @@ def case_level(args, x, checks):
     checks.check(any('"level":2' in l for l in lines), "level 1 was finished")
     expect_same(checks, args, workdir, run.trace, run.rec, "a whole level")
 
+    # Changed by hand: the focus lost on the frame on which Right was taken.
+    with open(run.rec) as f:
+        text = f.read()
+    at = text.find("event keypress Right\n")
+    if checks.check(at >= 0, "the recording holds the press of Right"):
+        frame = 1 + sum(int(l.split()[1]) for l in text[:at].splitlines() if l.startswith("frames "))
+        changed = os.path.join(workdir, "changed.rec")
+        with open(changed, "w") as f:
+            f.write(text[:at] + "event lostfocus\n" + text[at:])
+        status, _, err = sim(args, workdir, "--expect", run.trace, changed)
+        checks.check(status == 1 and ("frame %d differs" % frame) in err
+                     and '  event: expected "keypress", got "lostfocus"' in err
+                     and "  paused: expected false, got true" in err,
+                     "--expect names frame %d and the fields the change made differ (%s)"
+                     % (frame, err.strip().replace("\n", " | ")))
+
 
 def case_screens(args, x, checks):
     workdir = e2e.prepare_workdir(args, "record-screens")
