@@ -84,17 +84,17 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
         error = name + ":" + std::to_string(lineNumber) + ": " + problem;
         return std::nullopt;
     };
-    bool lastLineEnded = true;
     bool firstCommand = true;
     while (std::getline(in, text)) {
         ++lineNumber;
-        lastLineEnded = !in.eof();
-        if (script.recording && !lastLineEnded && !text.empty())
-            return fail("the recording is cut short (its last line has no end)");
+        const bool lineEnded = !in.eof();
         if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
         std::istringstream words(text);
         std::string verb;
         if (!(words >> verb)) continue;
+        // The recorder writes whole lines: a command without its end of line was cut short.
+        if (!lineEnded && (script.recording || verb == "recording"))
+            return fail("the recording is cut short (its last line has no end)");
         std::vector<std::string> args;
         for (std::string word; words >> word;) args.push_back(word);
 
@@ -174,8 +174,6 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
         script.commands.push_back(std::move(command));
     }
     if (in.bad()) return fail("read error");
-    if (script.recording && !lastLineEnded)
-        return fail("the recording is cut short (its last line has no end)");
     return script;
 }
 
