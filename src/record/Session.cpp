@@ -78,6 +78,9 @@ bool Session::open(const SessionOptions& options, const std::string& levelsPath,
             return false;
         }
         tracePath_ = options.trace;
+        // Room for well over half a second of lines, so that the file is written only when
+        // the session writes it out, in whole lines.
+        std::setvbuf(trace_, nullptr, _IOFBF, std::size_t{1} << 20);
     }
     return true;
 }

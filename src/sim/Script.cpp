@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "game/Keys.h"
-#include "sim/Args.h"
 
 namespace quill {
 namespace {
@@ -45,6 +44,17 @@ std::string secondsText(double seconds) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.17g", seconds);
     return buffer;
+}
+
+// Seconds on the clock: a decimal number from 0 to kMaxClockSeconds, nothing around it.
+std::optional<double> secondsFromText(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || errno == ERANGE || !(v >= 0 && v <= kMaxClockSeconds))
+        return std::nullopt;
+    return v;
 }
 
 // A key of a key event: a name, or "Unknown" for a key the window has no name for.
@@ -111,7 +121,7 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
                             std::to_string(kRecordingVersion) + ")");
             if (!isSha256(args[2]))
                 return fail("bad level file SHA-256 '" + args[2] + "' (64 hex digits, or none)");
-            const auto seconds = numberArg(args[4], 0, kMaxClockSeconds);
+            const auto seconds = secondsFromText(args[4]);
             if (!seconds) return fail("bad start-up seconds '" + args[4] + "'");
             script.recording = RecordingHeader{args[2], *seconds};
             continue;
@@ -151,7 +161,7 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
         } else if (verb == "clock") {
             command.kind = ScriptCommand::Kind::Clock;
             if (args.size() != 1) return fail("'clock' takes one number of seconds");
-            const auto seconds = numberArg(args[0], 0, kMaxClockSeconds);
+            const auto seconds = secondsFromText(args[0]);
             if (!seconds)
                 return fail("bad clock '" + args[0] + "' (seconds from 0 to " +
                             secondsText(kMaxClockSeconds) + ")");
