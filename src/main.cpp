@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 #include "record/Session.h"
 
 int main(int argc, char** argv) {

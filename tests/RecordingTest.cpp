@@ -15,6 +15,7 @@
 #include "record/Sha256.h"
 #include "record/TraceCompare.h"
 #include "sim/Simulation.h"
+#include "sim/Trace.h"
 
 namespace quill {
 namespace {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "game/EventQueue.h"
-#include "game/Keys.h"
-#include "game/Platform.h"
-#include "sim/Script.h"
+#include "platform/EventQueue.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
+#include "platform/scripted/Script.h"
 
 namespace quill {
 

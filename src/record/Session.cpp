@@ -1,6 +1,8 @@
 // Session.cpp — the real game's recording, trace and replay.
 #include "record/Session.h"
 
+#include "sim/Trace.h"
+
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
@@ -98,10 +100,11 @@ void Session::run(Game& game) {
         if (cursor_ && !cursor_->nextFrame(replayInput_)) break;
         game.step();
         if (trace_) {
-            const std::string line = traceLine(game, TraceFrame{framesShown_, view_, &soundsShown_,
-                                                                window_.status(SoundId::Music)});
-            std::fputs(line.c_str(), trace_);
-            std::fputc('\n', trace_);
+            traceBuffer_.clear();
+            appendTraceLine(traceBuffer_, framesShown_, game,
+                            FrameOutput{soundsShown_, window_.status(SoundId::Music)});
+            traceBuffer_ += '\n';
+            std::fwrite(traceBuffer_.data(), 1, traceBuffer_.size(), trace_);
         }
         if (writing && std::chrono::steady_clock::now() - lastWrite_ >= kWriteEvery) writeOut();
     }
@@ -156,11 +159,6 @@ float Session::clockSeconds() const {
     const float seconds = cursor_ ? replayInput_.clockSeconds() : window_.clockSeconds();
     clockReadings_.push_back(seconds);
     return seconds;
-}
-
-void Session::setView(const View& view) {
-    view_ = view;
-    window_.setView(view);
 }
 
 void Session::play(SoundId id) {

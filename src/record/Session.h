@@ -18,8 +18,8 @@
 
 #include "game/Game.h"
 #include "record/Recorder.h"
-#include "sim/Script.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/Script.h"
+#include "platform/scripted/ScriptedPlatform.h"
 #include "sim/Simulation.h"
 
 namespace quill {
@@ -66,7 +66,7 @@ public:
     float clockSeconds() const override;
 
     void clear(Color color) override { window_.clear(color); }
-    void setView(const View& view) override;
+    void setView(const View& view) override { window_.setView(view); }
     void draw(const Sprite& sprite) override { window_.draw(sprite); }
     void draw(const Text& text) override { window_.draw(text); }
     void draw(const Rect& rect) override { window_.draw(rect); }
@@ -90,12 +90,12 @@ private:
     std::unique_ptr<Recorder> recorder_;
     std::FILE* trace_ = nullptr;
     std::string tracePath_;
+    std::string traceBuffer_;  // the line being written
     bool traceFailed_ = false;
     std::chrono::steady_clock::time_point lastWrite_;
     // What the rules read in the frame being made, and what the trace shows of it.
     Event taken_;
     mutable std::vector<float> clockReadings_;
-    View view_;
     std::vector<SoundId> soundsStarted_, soundsShown_;
     long framesShown_ = 0;
 };

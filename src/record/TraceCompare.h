@@ -1,6 +1,6 @@
 // TraceCompare.h — comparing two traces frame by frame, field by field.
 //
-// A trace line is one JSON object (traceLine in sim/Simulation.h). Its fields are
+// A trace line is one JSON object (sim/Trace.h). Its fields are
 // flattened into paths ("player.x", "pieces[1].visible", "caption.color[3]") with their
 // values as written, so two lines from the same writer compare exactly, digit for digit.
 #pragma once

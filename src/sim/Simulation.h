@@ -6,8 +6,9 @@
 #include <iosfwd>
 
 #include "game/Game.h"
-#include "sim/Script.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/Script.h"
+#include "platform/scripted/ScriptedPlatform.h"
+#include "sim/Trace.h"
 
 namespace quill {
 
@@ -64,18 +65,5 @@ private:
     std::size_t next_ = 0;
     long framesLeft_ = 0;  // of the `frames` command being run
 };
-
-// What the trace shows of the world around the rules in the frame just displayed.
-struct TraceFrame {
-    long frame = 0;                            // 1-based count of displayed frames
-    View view;                                 // the camera after the frame
-    const std::vector<SoundId>* sounds = nullptr;  // the sounds started in the frame
-    SoundStatus music = SoundStatus::Stopped;
-};
-
-// One JSON object (one line, no newline) describing the frame just displayed. The
-// simulator and the real game (`quillibrant --trace`) both write their traces with it.
-std::string traceLine(const Game& game, const TraceFrame& frame);
-std::string traceLine(const Simulation& sim);
 
 }  // namespace quill

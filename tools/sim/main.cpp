@@ -6,10 +6,11 @@
 #include <iostream>
 #include <string>
 
+#include "cli/Args.h"
 #include "record/Recorder.h"
 #include "record/TraceCompare.h"
-#include "sim/Args.h"
 #include "sim/Simulation.h"
+#include "sim/Trace.h"
 
 namespace {
 

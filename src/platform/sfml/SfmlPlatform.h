@@ -13,9 +13,9 @@
 #include <array>
 #include <optional>
 
-#include "game/EventQueue.h"
-#include "game/FramePacer.h"
-#include "game/Platform.h"
+#include "platform/EventQueue.h"
+#include "platform/FramePacer.h"
+#include "platform/Platform.h"
 
 namespace quill {
 
