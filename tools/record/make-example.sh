@@ -18,7 +18,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     "$build/quillibrant" --replay examples/whole-game.txt --record "$tmp/whole-game.rec"
+# The game writes the recording out twice a second, which splits runs of frames at
+# moments that differ from run to run: join them, so that the file changes only when the
+# game played does.
+awk '$1 == "frames" && NF == 2 { n += $2; next }
+     { if (n) print "frames " n; n = 0; print }
+     END { if (n) print "frames " n }' "$tmp/whole-game.rec" >"$tmp/joined.rec"
 "$build/quillibrant-sim" --screens --trace examples/whole-game.txt >"$tmp/script.trace"
-"$build/quillibrant-sim" --expect "$tmp/script.trace" "$tmp/whole-game.rec"
-cp "$tmp/whole-game.rec" examples/whole-game.rec
+"$build/quillibrant-sim" --expect "$tmp/script.trace" "$tmp/joined.rec"
+cp "$tmp/joined.rec" examples/whole-game.rec
 echo "examples/whole-game.rec: $(grep -c . examples/whole-game.rec) lines, $(awk '$1 == "frames" { n += $2 } END { print n }' examples/whole-game.rec) frames"
