@@ -1,9 +1,10 @@
 // fuzz_script — libFuzzer target for the simulator's input-script reader (parseScript).
 //
 // Whatever the bytes, the reader must return: either a script whose every command is
-// well formed (known keys, a known window event, a frame count from 0 to 10^9) and that
-// reads back the same after being written out with formatScript, or one error line
-// "NAME:LINE: problem" naming a line that holds a command.
+// well formed (known keys, a known window event with its key for a key event, a frame
+// count from 0 to 10^9, a clock from 0 to 10^6 s, a recording's header only before its
+// first command) and that reads back the same after being written out with formatScript,
+// or one error line "NAME:LINE: problem" naming a line that holds a command.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,13 @@ bool sameCommands(const quill::Script& a, const quill::Script& b) {
     if (a.commands.size() != b.commands.size()) return false;
     for (std::size_t i = 0; i < a.commands.size(); ++i) {
         const quill::ScriptCommand &p = a.commands[i], &q = b.commands[i];
-        if (p.kind != q.kind || p.keys != q.keys || p.event != q.event || p.frames != q.frames)
+        if (p.kind != q.kind || p.keys != q.keys || p.event != q.event || p.frames != q.frames ||
+            p.seconds != q.seconds)
             return false;
     }
-    return true;
+    if (a.recording.has_value() != b.recording.has_value()) return false;
+    return !a.recording || (a.recording->levelsSha256 == b.recording->levelsSha256 &&
+                            a.recording->startupSeconds == b.recording->startupSeconds);
 }
 
 }  // namespace
@@ -87,13 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case quill::ScriptCommand::Kind::Press:
         case quill::ScriptCommand::Kind::Release:
             if (c.keys.empty()) broken("a press or release without keys");
+            [[fallthrough]];
+        case quill::ScriptCommand::Kind::Held:
             for (int k : c.keys)
                 if (k < 0 || k >= quill::key::Count) broken("a key code out of range");
             break;
-        case quill::ScriptCommand::Kind::Event:
-            if (!quill::eventName(c.event) || c.event == quill::EventType::KeyPressed ||
-                c.event == quill::EventType::KeyReleased || c.event == quill::EventType::Other)
-                broken("an event a script cannot name");
+        case quill::ScriptCommand::Kind::Event: {
+            if (!quill::eventName(c.event)) broken("an event a script cannot name");
+            const bool keyEvent = c.event == quill::EventType::KeyPressed ||
+                                  c.event == quill::EventType::KeyReleased;
+            if (c.keys.size() != (keyEvent ? 1u : 0u)) broken("an event with the wrong keys");
+            if (keyEvent && (c.keys[0] < -1 || c.keys[0] >= quill::key::Count))
+                broken("a key event's key out of range");
+            break;
+        }
+        case quill::ScriptCommand::Kind::Clock:
+            if (!(c.seconds >= 0 && c.seconds <= 1e6)) broken("a clock out of range");
             break;
         case quill::ScriptCommand::Kind::Frames:
             if (c.frames < 0 || c.frames > kMaxFrames) broken("a frame count out of range");

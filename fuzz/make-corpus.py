@@ -86,6 +86,16 @@ write(S, "frames-huge", b"frames 99999999999999999999999\n")
 write(S, "nul-bytes", b"press Left\x00\nframes 1\x002\n")
 write(S, "no-final-newline", b"press Space\nframes 7")
 write(S, "empty", b"")
+SUM = b"0123456789abcdef" * 4
+write(S, "recording", b"recording 1 levels-sha256 " + SUM + b" startup-seconds 0.14349999999999999\n"
+      b"frames 3\nclock 4.0001001358032227\nevent keypress Return\nframes 1\nevent other\n"
+      b"held Right Space\nframes 2\nevent keyrelease Unknown\nheld\nframes 1\nevent lostfocus\nframes 1\n")
+write(S, "recording-cut-short", b"recording 1 levels-sha256 none startup-seconds 0\nframes 3\nfra")
+write(S, "recording-version-2", b"recording 2 levels-sha256 none startup-seconds 0\nframes 1\n")
+write(S, "recording-not-first", b"frames 1\nrecording 1 levels-sha256 none startup-seconds 0\n")
+write(S, "recording-bad-sum", b"recording 1 levels-sha256 0123 startup-seconds 0\n")
+write(S, "clock-negative", b"clock -1\nframes 1\n")
+write(S, "keypress-without-key", b"event keypress\nevent other Left\n")
 
 # --- the game on a hostile level: [start level][16 hand bytes] file ------------------
 P = "level_play"

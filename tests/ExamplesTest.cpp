@@ -1,7 +1,8 @@
 // ExamplesTest.cpp — replays the input scripts under examples/ against the levels the game
 // ships and checks that each ends as it says: examples/levelN.txt, begun at level N, ends
 // on the first frame of level N + 1 (of the ending after level 5); examples/whole-game.txt,
-// begun on the title screen, plays all five levels and quits with a key on the ending.
+// begun on the title screen, plays all five levels and quits with a key on the ending, and
+// so does examples/whole-game.rec, the real game's recording of it.
 // This is the proof that the game can be finished.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "record/Recorder.h"
 #include "sim/Simulation.h"
 
 namespace quill {
@@ -117,16 +119,24 @@ TEST(Examples, EachLevelScriptFinishesItsLevelFromItsStart) {
     EXPECT_EQ(replayed, 5) << "examples/level1.txt ... level5.txt";
 }
 
-TEST(Examples, TheWholeGameRunsFromTheTitleToTheEnding) {
-    const fs::path file = kExamples / "whole-game.txt";
+// examples/whole-game.txt (with --screens) and examples/whole-game.rec, the recording the
+// real game made of it (tools/record/make-example.sh), each play the whole game.
+void expectWholeGame(const fs::path& file) {
+    SCOPED_TRACE(file.filename().string());
     ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing";
+    const Script script = load(file);
     SimOptions options;
     options.paths = shippedAssets();
     options.screens = true;
+    if (script.recording) {
+        std::string error;
+        EXPECT_TRUE(recordingFitsLevels(*script.recording, file.string(), options.paths.levels, error))
+            << error << "\n(after the levels change, tools/record/make-example.sh makes it again)";
+        options.startupSeconds = script.recording->startupSeconds;
+    }
     Simulation sim(options);
     sim.platform.recordDraws(false);
     long titleFrames = 0;
-    const Script script = load(file);
     Replay r;
     r.levelsEntered.push_back(1);
     std::size_t done = 0;
@@ -146,6 +156,14 @@ TEST(Examples, TheWholeGameRunsFromTheTitleToTheEnding) {
     EXPECT_EQ(sim.game.lastEvent.type, EventType::KeyPressed);
     EXPECT_TRUE(sim.game.lastEventOnEnding) << "quit by a key pressed on the ending";
     EXPECT_GE(done + 1, script.commands.size()) << "the quit comes at the script's end";
+}
+
+TEST(Examples, TheWholeGameRunsFromTheTitleToTheEnding) { expectWholeGame(kExamples / "whole-game.txt"); }
+
+TEST(Examples, TheRecordingOfTheWholeGamePlaysItToo) {
+    ASSERT_TRUE(load(kExamples / "whole-game.rec").recording.has_value())
+        << "whole-game.rec starts with a recording's first line";
+    expectWholeGame(kExamples / "whole-game.rec");
 }
 
 }  // namespace

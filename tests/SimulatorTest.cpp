@@ -17,6 +17,7 @@
 #include "ScenarioSupport.h"
 #include "TestLevels.h"
 #include "game/Game.h"
+#include "record/Sha256.h"
 
 #ifndef QUILL_SIM_BINARY
 #define QUILL_SIM_BINARY ""
@@ -265,7 +266,8 @@ TEST_F(SimulatorTool, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage: quillibrant-sim"), std::string::npos);
     for (const char* option :
-         {"--levels", "--start-level", "--screens", "--startup-seconds", "--trace", "--frames", "--help"})
+         {"--levels", "--start-level", "--screens", "--startup-seconds", "--trace", "--frames",
+          "--expect", "--force", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(r.err, "");
 }
@@ -320,6 +322,20 @@ TEST_F(SimulatorTool, AMalformedScriptIsNamedByFileAndLine) {
         {"press X   # hold it\nframes 2\nevent explode\n", 3, "unknown event 'explode'"},
         {"event Closed\n", 1, "unknown event 'Closed'"},
         {"event\n", 1, "'event' takes one event name"},
+        // The lines of a recording.
+        {"recording 1 levels-sha256 none startup-seconds 0\nframes 1\nfra", 3, "cut short"},
+        {"recording 1 levels-sha256 none startup-seconds 0\nframes 12", 2, "cut short"},
+        {"frames 1\nrecording 1 levels-sha256 none startup-seconds 0\n", 2, "on the first line"},
+        {"recording 2 levels-sha256 none startup-seconds 0\n", 1, "version '2'"},
+        {"recording 1 levels-sha256 abc startup-seconds 0\n", 1, "bad level file SHA-256 'abc'"},
+        {"recording 1 levels-sha256 none startup-seconds -1\n", 1, "bad start-up seconds '-1'"},
+        {"recording 1 levels none\n", 1, "a recording starts 'recording VERSION"},
+        {"held Right Banana\n", 1, "unknown key 'Banana'"},
+        {"clock soon\n", 1, "bad clock 'soon'"},
+        {"clock\n", 1, "'clock' takes one number"},
+        {"event keypress\n", 1, "'event keypress' takes one key"},
+        {"event keyrelease Banana\n", 1, "unknown key 'Banana'"},
+        {"event other X\n", 1, "'event other' takes nothing more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -609,6 +625,117 @@ TEST_F(SimulatorTool, OptionsChooseTheStartAndTheLimit) {
     expectFloat(lastFrames[0]["goal"]["x"], 576, "goal.x");
     expectFloat(lastFrames[0]["goal"]["y"], 190, "goal.y");
     EXPECT_EQ(lastFrames[0]["caption"]["text"].text, "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Recordings and --expect
+
+class SimulatorRecording : public SimulatorTool {
+protected:
+    // A recording made on five plain rooms: the title for 30 frames (from 0.25 s), a
+    // key, then Vodiv walks right and jumps.
+    void SetUp() override {
+        SimulatorTool::SetUp();
+        levelsPath_ = dir_.write("levels.txt", testlevels::format(std::vector<LevelBlock>(5, plainRoom())));
+        const std::string header =
+            "recording 1 levels-sha256 " + *fileSha256(levelsPath_) + " startup-seconds 0.25\n";
+        recording_ = dir_.write("game.rec", header + kBody);
+        const SimRun r = runSim("--trace --levels '" + levelsPath_ + "' '" + recording_ + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        trace_ = dir_.write("game.trace", r.out);
+    }
+    SimRun expect(const std::string& recording, const std::string& extra = "") {
+        return runSim("--expect '" + trace_ + "' --levels '" + levelsPath_ + "' " + extra + " '" +
+                      recording + "'");
+    }
+    std::string changed(std::string from, const std::string& to) {
+        std::string text = readFile(recording_);
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return dir_.write("changed.rec", text);
+    }
+
+    static constexpr const char* kBody =
+        "frames 30\nevent keypress Return\nheld Return\nframes 1\nevent keyrelease Return\n"
+        "held Right\nframes 40\nevent keypress Space\nheld Right Space\nframes 20\n";
+    std::string levelsPath_, recording_, trace_;
+};
+
+TEST_F(SimulatorRecording, ARecordingSetsTheTitleAndClockItself) {
+    const auto frames = traceOf(runSim("--trace --levels '" + levelsPath_ + "' '" + recording_ + "'"));
+    ASSERT_EQ(frames.size(), 91u);
+    EXPECT_EQ(frames[0]["screen"].text, "title");
+    EXPECT_EQ(frames[30]["screen"].text, "title") << "the key ends the title after its frame";
+    EXPECT_EQ(frames[31]["screen"].text, "play");
+    EXPECT_GT(frames[40]["player"]["x"].number, 0) << "Right is held";
+
+    // The same body without its header is a plain script: no title.
+    const SimRun plain = runSim("--trace --levels '" + levelsPath_ + "' '" + dir_.write("plain.txt", kBody) + "'");
+    EXPECT_EQ(traceOf(plain).at(0)["screen"].text, "play");
+    // What the header sets is not set again on the command line.
+    const SimRun twice = runSim("--start-level 2 --levels '" + levelsPath_ + "' '" + recording_ + "'");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("do not go with a recording"), std::string::npos) << twice.err;
+}
+
+TEST_F(SimulatorRecording, ExpectPassesWhenEveryFrameMatches) {
+    const SimRun r = expect(recording_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("all 91 frames match"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(SimulatorRecording, ExpectNamesTheFirstFrameThatDiffersAndEachField) {
+    // Left in place of Right from frame 32, the first frame of play.
+    const SimRun left = expect(changed("held Right\n", "held Left\n"));
+    EXPECT_EQ(left.status, 1);
+    EXPECT_NE(left.err.find("frame 32 differs from " + trace_ + ":32"), std::string::npos) << left.err;
+    EXPECT_NE(left.err.find("  player.vx: expected "), std::string::npos) << left.err;
+    EXPECT_NE(left.err.find("  player.facingLeft: expected false, got true"), std::string::npos) << left.err;
+    EXPECT_EQ(left.err.find("frame 33"), std::string::npos) << "only the first difference";
+
+    // The jump ten frames later than recorded.
+    const SimRun late = expect(changed("held Right\nframes 40\n", "held Right\nframes 50\n"));
+    EXPECT_EQ(late.status, 1);
+    EXPECT_NE(late.err.find("frame 72 differs"), std::string::npos) << late.err;
+    EXPECT_NE(late.err.find("  event: expected \"keypress\", got \"keyrelease\""), std::string::npos)
+        << late.err;
+
+    // A recording cut at a whole line replays as far as it goes; the trace goes on.
+    const SimRun shorter = expect(changed("frames 20\n", "frames 5\n"));
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_NE(shorter.err.find("the replay ended after frame 76"), std::string::npos) << shorter.err;
+    const SimRun longer = expect(changed("frames 20\n", "frames 25\n"));
+    EXPECT_EQ(longer.status, 1);
+    EXPECT_NE(longer.err.find("frame 92: " + trace_ + " ends after 91 lines"), std::string::npos) << longer.err;
+}
+
+TEST_F(SimulatorRecording, OtherLevelsAreRefusedWithBothSumsUnlessForced) {
+    LevelBlock other = plainRoom();
+    other.set(3, 10, 2);
+    const std::string otherLevels = dir_.write("other.txt", testlevels::format(std::vector<LevelBlock>(5, other)));
+    const SimRun refused = runSim("--expect '" + trace_ + "' --levels '" + otherLevels + "' '" + recording_ + "'");
+    EXPECT_EQ(refused.status, 2);
+    ASSERT_EQ(refused.errLines().size(), 1u) << refused.err;
+    EXPECT_NE(refused.err.find(*fileSha256(levelsPath_)), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(*fileSha256(otherLevels)), std::string::npos) << refused.err;
+    const SimRun forced =
+        runSim("--force --expect '" + trace_ + "' --levels '" + otherLevels + "' '" + recording_ + "'");
+    EXPECT_EQ(forced.status, 1) << "replayed, and the wall at column 3 stops Vodiv: " << forced.err;
+}
+
+TEST_F(SimulatorRecording, ABrokenTraceIsNamedByFileAndLine) {
+    std::string text = readFile(trace_);
+    text.insert(text.find('\n') + 1, "{\"frame\":2,\"player\":\n");
+    const std::string broken = dir_.write("broken.trace", text);
+    const SimRun r = runSim("--expect '" + broken + "' --levels '" + levelsPath_ + "' '" + recording_ + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(broken + ":2: not a trace line"), std::string::npos) << r.err;
+    const SimRun missing = runSim("--expect '" + dir_.path().string() + "/none.trace' --levels '" +
+                                  levelsPath_ + "' '" + recording_ + "'");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("none.trace: cannot open the trace"), std::string::npos) << missing.err;
 }
 
 TEST_F(SimulatorTool, StandardInputAndNoTrace) {

@@ -53,11 +53,11 @@ void Game::step() {
     // The title and intro take at most one event per frame; a key press ends them after
     // that frame has been shown. A screen whose time is up shows no frame.
     if (screen == Screen::Title) {
-        if (screenFrame(4.0f, 30, Line::Title, 100, 75)) return;
+        if (screenFrame(kTitleEndSeconds, 30, Line::Title, 100, 75)) return;
         if (screen == Screen::Title) screen = Screen::Intro;
     }
     if (screen == Screen::Intro) {
-        if (screenFrame(9.0f, 24, Line::Intro, 0, 0)) return;
+        if (screenFrame(kIntroEndSeconds, 24, Line::Intro, 0, 0)) return;
         screen = Screen::Play;
         enterLoop();
     }

@@ -26,6 +26,9 @@ inline const std::string kIntroText{lineText(Line::Intro)};
 inline const std::string kEndingText{lineText(Line::Ending)};
 
 constexpr int kLastLevel = 5;
+// The title shows until the start-up clock reaches 4 s, the intro until it reaches 9 s.
+constexpr float kTitleEndSeconds = 4.0f;
+constexpr float kIntroEndSeconds = 9.0f;
 constexpr unsigned kFrameRate = 120;
 
 // The files the game reads, relative to the working directory.

@@ -33,6 +33,14 @@ public:
         pending_.push_back(event);
     }
 
+    // The held keys become exactly `keys`, with no event (a recording's `held` line).
+    template <typename Keys>
+    void hold(const Keys& keys) {
+        held_.reset();
+        for (const int k : keys)
+            if (validKey(k)) held_.set(static_cast<std::size_t>(k));
+    }
+
     bool take(Event& event) {
         if (pending_.empty()) return false;
         event = pending_.front();
@@ -40,6 +48,7 @@ public:
         return true;
     }
 
+    const std::bitset<key::Count>& held() const { return held_; }
     bool isHeld(int key) const { return validKey(key) && held_.test(static_cast<std::size_t>(key)); }
     std::size_t pending() const { return pending_.size(); }
 

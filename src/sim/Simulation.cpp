@@ -26,21 +26,43 @@ bool Simulation::runFrames(long n, const FrameObserver& onFrame) {
     return !stopped();
 }
 
-bool Simulation::apply(const ScriptCommand& command, const FrameObserver& onFrame) {
-    if (stopped()) return false;
+void feedInput(ScriptedPlatform& input, const ScriptCommand& command) {
     switch (command.kind) {
     case ScriptCommand::Kind::Press:
-        for (int k : command.keys) platform.pressKey(k);
+        for (int k : command.keys) input.pressKey(k);
         break;
     case ScriptCommand::Kind::Release:
-        for (int k : command.keys) platform.releaseKey(k);
+        for (int k : command.keys) input.releaseKey(k);
         break;
     case ScriptCommand::Kind::Event:
-        platform.arrive(Event{command.event, -1});
+        input.arrive(Event{command.event, command.keys.empty() ? -1 : command.keys.front()});
+        break;
+    case ScriptCommand::Kind::Held:
+        input.hold(command.keys);
+        break;
+    case ScriptCommand::Kind::Clock:
+        input.setClock(command.seconds);
         break;
     case ScriptCommand::Kind::Frames:
-        return runFrames(command.frames, onFrame);
+        break;
     }
+}
+
+bool ScriptCursor::nextFrame(ScriptedPlatform& input) {
+    while (framesLeft_ == 0) {
+        if (next_ >= script_->commands.size()) return false;
+        const ScriptCommand& command = script_->commands[next_++];
+        if (command.kind == ScriptCommand::Kind::Frames) framesLeft_ = command.frames;
+        else feedInput(input, command);
+    }
+    --framesLeft_;
+    return true;
+}
+
+bool Simulation::apply(const ScriptCommand& command, const FrameObserver& onFrame) {
+    if (stopped()) return false;
+    if (command.kind == ScriptCommand::Kind::Frames) return runFrames(command.frames, onFrame);
+    feedInput(platform, command);
     return true;
 }
 

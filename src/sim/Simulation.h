@@ -47,4 +47,23 @@ private:
     long frames_ = 0;
 };
 
+// Hands one input command (anything but `frames`) to the headless platform, as the
+// window would have delivered it: key presses and window events queue up, `held` and
+// `clock` set the held keys and the start-up clock.
+void feedInput(ScriptedPlatform& input, const ScriptCommand& command);
+
+// Walks through a script one displayed frame at a time (the real window's replay).
+class ScriptCursor {
+public:
+    explicit ScriptCursor(const Script& script) : script_(&script) {}
+    // Feeds `input` the commands that come before the next frame. False when the script
+    // has no frame left.
+    bool nextFrame(ScriptedPlatform& input);
+
+private:
+    const Script* script_;
+    std::size_t next_ = 0;
+    long framesLeft_ = 0;  // of the `frames` command being run
+};
+
 }  // namespace quill

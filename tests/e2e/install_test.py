@@ -67,11 +67,12 @@ def main():
         print("note: desktop-file-validate not installed; the entry's keys were checked only")
     checks.check(e2e.png_size(icon) == (64, 64), "the icon is a 64 x 64 PNG")
 
-    # Start the installed game the way the menu does: the launcher, from elsewhere.
+    # Start the installed game the way the menu does: the launcher, from elsewhere (and
+    # recording the game into a file named relative to there).
     workdir = os.path.join(root, "elsewhere")
     os.makedirs(workdir)
     with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as x, \
-            e2e.Game(args, x, workdir, command=[launcher]) as run:
+            e2e.Game(args, x, workdir, command=[launcher, "--record", "game.rec"]) as run:
         t_play = None
         try:
             run.wait_window()
@@ -93,6 +94,11 @@ def main():
                      "closing the window ends the game with status 0 within a second (status %s)" % status)
         failed = [f for f in have if re.search(r"Failed.*%s" % re.escape(f), run.log())]
         checks.check(not failed, "every installed asset loads (failed: %s)" % (failed or "none"))
+    recording = os.path.join(workdir, "game.rec")
+    with open(recording) if os.path.exists(recording) else open(os.devnull) as f:
+        first = f.readline()
+    checks.check(first.startswith("recording 1 "),
+                 "the launcher passes --record on, the file lands where it was started (%r)" % first)
     if t_play is not None and "vezorezove.ogg" in have:
         _, rms = run.recording().loudness(t_play + 0.4, t_play + 1.4)
         checks.check(rms > e2e.AUDIBLE_RMS, "the installed music plays (RMS %.4f)" % rms)

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "cli/Args.h"
+#include "record/Recorder.h"
+#include "record/TraceCompare.h"
 #include "sim/Simulation.h"
+#include "sim/Trace.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: quillibrant-sim [options] SCRIPT\n"
-    "Runs the game headless from an input script (a file, or - for standard input).\n"
+    "Runs the game headless from an input script or a recording of a real game (a file, or\n"
+    "- for standard input).\n"
     "\n"
     "  --levels FILE          level file to load instead of assets/level1.txt\n"
     "  --start-level N        begin play at level N (1..5)\n"
@@ -21,11 +25,16 @@ const char* const kUsage =
     "  --startup-seconds S    start-up time already on the clock when the screens begin\n"
     "  --trace                write one JSON object per displayed frame to standard output\n"
     "  --frames N             stop after N frames\n"
+    "  --expect TRACE         compare every frame with TRACE (a trace of the real game or of\n"
+    "                         this simulator); exit 1 at the first frame that differs\n"
+    "  --force                replay a recording made on another level file\n"
     "  --help                 this text\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  press KEY...   release KEY...   event closed|resized|lostfocus|gainedfocus|mousepress\n"
-    "  frames N\n";
+    "  frames N\n"
+    "A recording starts with its own line (recording 1 levels-sha256 ... startup-seconds ...),\n"
+    "which sets what --screens and --startup-seconds would.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "quillibrant-sim: " << message << " (see --help)\n";
@@ -38,13 +47,82 @@ bool parseNumber(const std::string& text, double low, double high, double& out) 
     return v.has_value();
 }
 
+// Compares each frame of a run with the lines of a trace file.
+class Expectation {
+public:
+    bool open(const std::string& path) {
+        path_ = path;
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) return false;
+        in_.open(path);
+        return in_.is_open();
+    }
+
+    // Called after every frame; false once a difference has been reported (status set).
+    bool frame(const quill::Simulation& sim) {
+        std::string expected;
+        if (!nextLine(expected)) {
+            std::cerr << "quillibrant-sim: frame " << sim.frames() << ": " << path_
+                      << " ends after " << line_ << " lines, the replay goes on\n";
+            status_ = 1;
+            return false;
+        }
+        std::string error;
+        const auto want = quill::flattenTraceLine(expected, error);
+        if (!want) {
+            std::cerr << "quillibrant-sim: " << path_ << ":" << line_ << ": not a trace line: " << error << '\n';
+            status_ = 2;
+            return false;
+        }
+        const auto got = quill::flattenTraceLine(quill::traceLine(sim), error);
+        const auto differences = quill::compareTraceFields(*want, got.value_or(quill::TraceFields{}));
+        if (differences.empty()) return true;
+        std::cerr << "quillibrant-sim: frame " << sim.frames() << " differs from " << path_ << ":"
+                  << line_ << " (" << differences.size() << " fields)\n";
+        for (const auto& d : differences)
+            std::cerr << "  " << d.field << ": expected " << d.expected << ", got " << d.got << '\n';
+        status_ = 1;
+        return false;
+    }
+
+    // After the run: the trace must end where the replay did.
+    int finish(long frames) {
+        if (status_ != 0) return status_;
+        if (std::string rest; nextLine(rest)) {
+            std::cerr << "quillibrant-sim: the replay ended after frame " << frames << " but "
+                      << path_ << ":" << line_ << " goes on\n";
+            return 1;
+        }
+        std::cerr << "quillibrant-sim: all " << frames << " frames match " << path_ << '\n';
+        return 0;
+    }
+
+    bool failed() const { return status_ != 0; }
+
+private:
+    bool nextLine(std::string& text) {
+        while (std::getline(in_, text)) {
+            ++line_;
+            if (text.find_first_not_of(" \t\r") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    std::string path_;
+    std::ifstream in_;
+    long line_ = 0;
+    int status_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     quill::SimOptions options;
     bool trace = false;
     bool levelsGiven = false;
-    std::string scriptPath;
+    bool force = false;
+    bool clockOptionGiven = false;  // --start-level or --startup-seconds
+    std::string scriptPath, expectPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string& out) {
@@ -64,14 +142,20 @@ int main(int argc, char** argv) {
             if (!value(v) || !parseNumber(v, 1, 5, number) || number != static_cast<int>(number))
                 return usageError("--start-level takes a level number from 1 to 5");
             options.startLevel = static_cast<int>(number);
+            clockOptionGiven = true;
         } else if (arg == "--screens") {
             options.screens = true;
         } else if (arg == "--startup-seconds") {
             if (!value(v) || !parseNumber(v, 0, 1e6, number))
                 return usageError("--startup-seconds takes a number of seconds (0 or more)");
             options.startupSeconds = number;
+            clockOptionGiven = true;
         } else if (arg == "--trace") {
             trace = true;
+        } else if (arg == "--expect") {
+            if (!value(expectPath)) return usageError("--expect needs a trace file");
+        } else if (arg == "--force") {
+            force = true;
         } else if (arg == "--frames") {
             if (!value(v) || !parseNumber(v, 0, 1e12, number) || number != static_cast<long>(number))
                 return usageError("--frames takes a whole number of frames");
@@ -103,14 +187,36 @@ int main(int argc, char** argv) {
         std::cerr << "quillibrant-sim: " << error << '\n';
         return 2;
     }
+    if (const auto& header = script->recording) {
+        // A recording starts on the title, with the clock its header gives.
+        if (clockOptionGiven)
+            return usageError("--start-level and --startup-seconds do not go with a recording "
+                              "(it starts on the title, its first line sets the clock)");
+        if (!force && !quill::recordingFitsLevels(*header, scriptPath, options.paths.levels, error)) {
+            std::cerr << "quillibrant-sim: " << error << '\n';
+            return 2;
+        }
+        options.screens = true;
+        options.startupSeconds = header->startupSeconds;
+    }
+    Expectation expectation;
+    if (!expectPath.empty() && !expectation.open(expectPath)) {
+        std::cerr << "quillibrant-sim: " << expectPath << ": cannot open the trace\n";
+        return 2;
+    }
+
     quill::Simulation sim(options);
     // Nothing here reads the draw calls (the trace holds no drawing): keeping them would
     // cost several times the simulation itself.
     sim.platform.recordDraws(false);
     std::ios::sync_with_stdio(false);
-    sim.run(*script, [&](const quill::Simulation& s) {
-        if (trace) std::cout << quill::traceLine(s) << '\n';
-    });
+    for (const quill::ScriptCommand& command : script->commands) {
+        const bool more = sim.apply(command, [&](const quill::Simulation& s) {
+            if (trace) std::cout << quill::traceLine(s) << '\n';
+            if (!expectPath.empty() && !expectation.failed()) expectation.frame(s);
+        });
+        if (!more || expectation.failed()) break;
+    }
     std::cout.flush();
-    return 0;
+    return expectPath.empty() ? 0 : expectation.finish(sim.frames());
 }

@@ -22,11 +22,46 @@ struct EventName {
 constexpr EventName kEvents[] = {
     {"closed", EventType::Closed},         {"resized", EventType::Resized},
     {"lostfocus", EventType::LostFocus},   {"gainedfocus", EventType::GainedFocus},
-    {"mousepress", EventType::MouseButtonPressed},
+    {"mousepress", EventType::MouseButtonPressed}, {"keypress", EventType::KeyPressed},
+    {"keyrelease", EventType::KeyReleased},  {"other", EventType::Other},
 };
 
 // Frames in one command: enough for days of play, small enough to stay an int count.
 constexpr long kMaxFrames = 1'000'000'000;
+// Seconds on the start-up clock: a million is eleven days.
+constexpr double kMaxClockSeconds = 1e6;
+
+bool isSha256(const std::string& s) {
+    if (s == "none") return true;
+    if (s.size() != 64) return false;
+    for (const char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'f')) return false;
+    return true;
+}
+
+// Seconds as a recording writes them: every digit a double needs to read back the same.
+std::string secondsText(double seconds) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", seconds);
+    return buffer;
+}
+
+// Seconds on the clock: a decimal number from 0 to kMaxClockSeconds, nothing around it.
+std::optional<double> secondsFromText(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || errno == ERANGE || !(v >= 0 && v <= kMaxClockSeconds))
+        return std::nullopt;
+    return v;
+}
+
+// A key of a key event: a name, or "Unknown" for a key the window has no name for.
+std::optional<int> eventKeyFromName(const std::string& name) {
+    if (name == "Unknown") return -1;
+    return keyFromName(name);
+}
 
 }  // namespace
 
@@ -59,17 +94,38 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
         error = name + ":" + std::to_string(lineNumber) + ": " + problem;
         return std::nullopt;
     };
+    bool firstCommand = true;
     while (std::getline(in, text)) {
         ++lineNumber;
+        const bool lineEnded = !in.eof();
         if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
         std::istringstream words(text);
         std::string verb;
         if (!(words >> verb)) continue;
+        // The recorder writes whole lines: a command without its end of line was cut short.
+        if (!lineEnded && (script.recording || verb == "recording"))
+            return fail("the recording is cut short (its last line has no end)");
         std::vector<std::string> args;
         for (std::string word; words >> word;) args.push_back(word);
 
         ScriptCommand command;
         command.line = lineNumber;
+        const bool first = firstCommand;
+        firstCommand = false;
+        if (verb == "recording") {
+            if (!first) return fail("'recording' belongs on the first line of a recording");
+            if (args.size() != 5 || args[1] != "levels-sha256" || args[3] != "startup-seconds")
+                return fail("a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S'");
+            if (args[0] != std::to_string(kRecordingVersion))
+                return fail("recording format version '" + args[0] + "' is not one this game reads (" +
+                            std::to_string(kRecordingVersion) + ")");
+            if (!isSha256(args[2]))
+                return fail("bad level file SHA-256 '" + args[2] + "' (64 hex digits, or none)");
+            const auto seconds = secondsFromText(args[4]);
+            if (!seconds) return fail("bad start-up seconds '" + args[4] + "'");
+            script.recording = RecordingHeader{args[2], *seconds};
+            continue;
+        }
         if (verb == "press" || verb == "release") {
             command.kind = verb == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
             if (args.empty()) return fail("'" + verb + "' needs at least one key");
@@ -78,14 +134,38 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
                 if (!code) return fail("unknown key '" + k + "'");
                 command.keys.push_back(*code);
             }
+        } else if (verb == "held") {
+            command.kind = ScriptCommand::Kind::Held;
+            for (const std::string& k : args) {
+                const auto code = keyFromName(k);
+                if (!code) return fail("unknown key '" + k + "'");
+                command.keys.push_back(*code);
+            }
         } else if (verb == "event") {
             command.kind = ScriptCommand::Kind::Event;
-            if (args.size() != 1) return fail("'event' takes one event name");
+            if (args.empty()) return fail("'event' takes one event name");
             const auto type = eventFromName(args[0]);
             if (!type)
                 return fail("unknown event '" + args[0] +
-                            "' (closed, resized, lostfocus, gainedfocus, mousepress)");
+                            "' (closed, resized, lostfocus, gainedfocus, mousepress, keypress KEY, "
+                            "keyrelease KEY, other)");
             command.event = *type;
+            const bool keyEvent = *type == EventType::KeyPressed || *type == EventType::KeyReleased;
+            if (keyEvent && args.size() != 2) return fail("'event " + args[0] + "' takes one key");
+            if (!keyEvent && args.size() != 1) return fail("'event " + args[0] + "' takes nothing more");
+            if (keyEvent) {
+                const auto code = eventKeyFromName(args[1]);
+                if (!code) return fail("unknown key '" + args[1] + "'");
+                command.keys.push_back(*code);
+            }
+        } else if (verb == "clock") {
+            command.kind = ScriptCommand::Kind::Clock;
+            if (args.size() != 1) return fail("'clock' takes one number of seconds");
+            const auto seconds = secondsFromText(args[0]);
+            if (!seconds)
+                return fail("bad clock '" + args[0] + "' (seconds from 0 to " +
+                            secondsText(kMaxClockSeconds) + ")");
+            command.seconds = *seconds;
         } else if (verb == "frames") {
             command.kind = ScriptCommand::Kind::Frames;
             if (args.size() != 1) return fail("'frames' takes one number");
@@ -99,7 +179,7 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
                             std::to_string(kMaxFrames) + ")");
             command.frames = static_cast<long>(n);
         } else {
-            return fail("unknown command '" + verb + "' (press, release, event, frames)");
+            return fail("unknown command '" + verb + "' (press, release, event, frames, held, clock)");
         }
         script.commands.push_back(std::move(command));
     }
@@ -124,21 +204,30 @@ std::optional<Script> loadScript(const std::string& path, std::string& error) {
     return parseScript(in, path, error);
 }
 
-std::string formatScript(const Script& script) {
-    std::ostringstream out;
-    for (const ScriptCommand& c : script.commands) {
-        switch (c.kind) {
-        case ScriptCommand::Kind::Press:
-        case ScriptCommand::Kind::Release:
-            out << (c.kind == ScriptCommand::Kind::Press ? "press" : "release");
-            for (int k : c.keys) out << ' ' << keyName(k);
-            break;
-        case ScriptCommand::Kind::Event: out << "event " << eventName(c.event); break;
-        case ScriptCommand::Kind::Frames: out << "frames " << c.frames; break;
-        }
-        out << '\n';
+std::string recordingHeaderLine(const RecordingHeader& header) {
+    return "recording " + std::to_string(kRecordingVersion) + " levels-sha256 " +
+           header.levelsSha256 + " startup-seconds " + secondsText(header.startupSeconds);
+}
+
+std::string formatCommand(const ScriptCommand& c) {
+    std::string out;
+    switch (c.kind) {
+    case ScriptCommand::Kind::Press: out = "press"; break;
+    case ScriptCommand::Kind::Release: out = "release"; break;
+    case ScriptCommand::Kind::Held: out = "held"; break;
+    case ScriptCommand::Kind::Event: out = std::string("event ") + eventName(c.event); break;
+    case ScriptCommand::Kind::Frames: return "frames " + std::to_string(c.frames);
+    case ScriptCommand::Kind::Clock: return "clock " + secondsText(c.seconds);
     }
-    return out.str();
+    for (int k : c.keys) out += ' ' + keyName(k);
+    return out;
+}
+
+std::string formatScript(const Script& script) {
+    std::string out;
+    if (script.recording) out += recordingHeaderLine(*script.recording) + '\n';
+    for (const ScriptCommand& c : script.commands) out += formatCommand(c) + '\n';
+    return out;
 }
 
 }  // namespace quill

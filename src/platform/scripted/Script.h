@@ -5,7 +5,22 @@
 //   event NAME        one window event: closed, resized, lostfocus, gainedfocus, mousepress
 //   frames N          run N frames
 //
-// '#' starts a comment; blank lines are ignored. KEY is a key name as Keys.h spells it.
+// A recording of a real game (Recorder.h) is a script that says exactly what the rules
+// saw in each frame, with a few more lines:
+//
+//   recording 1 levels-sha256 HEX startup-seconds S
+//                     the first line: the format's version, the SHA-256 of the level file
+//                     played (or 'none' when there was none) and the start-up time already
+//                     on the clock at the first title frame
+//   event keypress KEY | event keyrelease KEY | event other
+//                     the window's other events (KEY may be 'Unknown', a key without a name)
+//   held KEY...       the held keys are exactly these from now on (none: no key); no event
+//   clock S           the start-up clock reads S seconds at the next frame, and runs on
+//                     1/120 s per frame from there
+//
+// A recording's last line ends with an end of line: the recorder writes whole lines, so
+// one without is a file cut short. '#' starts a comment; blank lines are ignored. KEY is
+// a key name as Keys.h spells it.
 #pragma once
 
 #include <iosfwd>
@@ -18,14 +33,24 @@
 namespace quill {
 
 struct ScriptCommand {
-    enum class Kind { Press, Release, Event, Frames } kind = Kind::Frames;
-    std::vector<int> keys;                 // Press, Release
+    enum class Kind { Press, Release, Event, Frames, Held, Clock } kind = Kind::Frames;
+    std::vector<int> keys;                 // Press, Release, Held; Event: a key event's key
     EventType event = EventType::None;     // Event
     long frames = 0;                       // Frames
     int line = 0;                          // where it stands in the script, from 1
+    double seconds = 0;                    // Clock
+};
+
+constexpr int kRecordingVersion = 1;
+
+// The first line of a recording.
+struct RecordingHeader {
+    std::string levelsSha256;   // 64 lower-case hex digits, or "none"
+    double startupSeconds = 0;  // on the clock at the first title frame
 };
 
 struct Script {
+    std::optional<RecordingHeader> recording;  // set for a recording
     std::vector<ScriptCommand> commands;
 };
 
@@ -39,7 +64,11 @@ std::optional<Script> loadScript(const std::string& path, std::string& error);
 std::optional<EventType> eventFromName(const std::string& name);
 const char* eventName(EventType type);
 
-// Writes a script back in its text form (the solver's output).
+// The line a recording starts with.
+std::string recordingHeaderLine(const RecordingHeader& header);
+// One command in its text form (no end of line).
+std::string formatCommand(const ScriptCommand& command);
+// Writes a script back in its text form (the solver's output), header included.
 std::string formatScript(const Script& script);
 
 }  // namespace quill

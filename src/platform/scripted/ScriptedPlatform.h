@@ -30,8 +30,18 @@ public:
     void arrive(const Event& event) { events_.arrive(event); }
     void pressKey(int key) { arrive(Event{EventType::KeyPressed, key}); }
     void releaseKey(int key) { arrive(Event{EventType::KeyReleased, key}); }
+    // The held keys become exactly these, with no event.
+    void hold(const std::vector<int>& keys) { events_.hold(keys); }
     // Seconds already on the start-up clock when the first screen begins.
-    void setStartupSeconds(double seconds) { startupSeconds_ = seconds; }
+    void setStartupSeconds(double seconds) {
+        clockBase_ = seconds;
+        framesAtBase_ = 0;
+    }
+    // The clock reads `seconds` at the next frame and runs on 1/120 s per frame from there.
+    void setClock(double seconds) {
+        clockBase_ = seconds;
+        framesAtBase_ = framesShown_;
+    }
     // Whether draw calls are kept (tests and traces); the solver turns this off.
     void recordDraws(bool on) { recordDraws_ = on; }
 
@@ -47,7 +57,10 @@ public:
     unsigned frameRateLimit() const { return frameRate_; }
 
     // --- Platform ---
-    void startClock() override { framesShown_ = 0; }
+    void startClock() override {
+        framesShown_ = 0;
+        framesAtBase_ = 0;
+    }
     void createWindow(const std::string& title) override { title_ = title; }
     void loadFont(const std::string&, unsigned) override {}
     void setFrameRateLimit(unsigned framesPerSecond) override { frameRate_ = framesPerSecond; }
@@ -57,7 +70,7 @@ public:
     bool pollEvent(Event& event) override { return events_.take(event); }
     bool isKeyHeld(int key) const override { return events_.isHeld(key); }
     float clockSeconds() const override {
-        return static_cast<float>(startupSeconds_ + static_cast<double>(framesShown_) / 120.0);
+        return static_cast<float>(clockBase_ + static_cast<double>(framesShown_ - framesAtBase_) / 120.0);
     }
 
     void clear(Color) override { drawing_.clear(); }
@@ -77,7 +90,8 @@ private:
     static std::size_t index(SoundId id) { return static_cast<std::size_t>(id); }
 
     EventQueue events_;
-    double startupSeconds_ = 0;
+    double clockBase_ = 0;   // the clock's reading at frame framesAtBase_
+    long framesAtBase_ = 0;
     long framesShown_ = 0;
     std::string title_;
     unsigned frameRate_ = 0;
