@@ -16,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
+import installed  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 METAINFO = "usr/share/metainfo/io.github.quillibrant.Quillibrant.metainfo.xml"
@@ -87,36 +88,10 @@ def main():
     with open(os.path.join(root, "usr/share/applications/quillibrant.desktop")) as f:
         checks.check("Exec=/usr/games/quillibrant\n" in f.read(), "the menu entry runs /usr/games/quillibrant")
 
-    # The unpacked game, from an unrelated folder with no assets/ of its own.
-    game_path = os.path.join(root, "usr/games/quillibrant")
-    workdir = os.path.join(args.out, "package", "elsewhere")
-    os.makedirs(workdir)
-    with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as xvfb, \
-            e2e.Game(args, xvfb, workdir, command=[game_path]) as game:
-        t_play = None
-        try:
-            game.wait_window()
-            game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.5, "the title screen")
-            checks.check(True, "the unpacked game shows its title")
-            game.key("Return")
-            t_play = game.now()
-            img, _ = game.wait_for(lambda i: i.count(e2e.near((160, 210, 240), 40)) > 20000, 3.0,
-                                   "the room (its sky)")
-            img.save_png(os.path.join(workdir, "play.png"))
-            checks.check(True, "a key brings the room, drawn from the installed sprite sheet")
-            while game.now() < t_play + 1.5:
-                game.shot()
-        except RuntimeError as e:
-            checks.check(False, str(e))
-        sent = game.request_close() if game.window else game.now()
-        status = game.wait_exit(3.0)
-        checks.check(status == 0 and game.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 (status %s)" % status)
-        failed = [f for f in have if re.search(r"Failed.*%s" % re.escape(f), game.log())]
-        checks.check(not failed, "every installed asset loads (failed: %s)" % (failed or "none"))
-    if t_play is not None:
-        peak, _ = game.recording().loudness(0, 60)
-        checks.check(peak > e2e.SILENT_PEAK, "the installed music plays (peak %.4f)" % peak)
+    # The unpacked game, from an unrelated folder with no assets/ of its own: it finds its
+    # data at its installed place (level 1's sky fills the room's first picture).
+    installed.play(args, checks, [os.path.join(root, "usr/games/quillibrant")],
+                   os.path.join(args.out, "package", "elsewhere"), have, e2e.near((160, 210, 240), 40))
     checks.finish()
 
 
