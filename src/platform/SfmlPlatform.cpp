@@ -80,6 +80,11 @@ void SfmlPlatform::startClock() { clock_.restart(); }
 void SfmlPlatform::createWindow(const std::string& title) {
     title_ = title;
     openWindow();
+    // Pads plugged in before the window opened bring no connection event: meet them here.
+    sf::Joystick::update();
+    for (unsigned pad = 0; pad < sf::Joystick::Count; ++pad)
+        if (sf::Joystick::isConnected(pad))
+            inputs_.padConnected(pad, sf::Joystick::getIdentification(pad).vendorId);
 }
 
 void SfmlPlatform::openWindow() {
@@ -186,9 +191,19 @@ bool SfmlPlatform::pollEvent(Event& event) {
 
 void SfmlPlatform::arrive(const sf::Event& e) {
     mapped_.clear();
+    // The text a window key types (Esc, M, Enter) comes right after its press and is the
+    // window's too: left to the game, it would stand in for the close request of an Esc.
+    const bool windowText = windowKeyText_;
+    windowKeyText_ = false;
     switch (e.type) {
-    case sf::Event::KeyPressed:
-        act(inputs_.keyPressed(e.key.code, e.key.alt, mapped_));
+    case sf::Event::KeyPressed: {
+        const WindowAction action = inputs_.keyPressed(e.key.code, e.key.alt, mapped_);
+        windowKeyText_ = action != WindowAction::None;
+        act(action);
+        break;
+    }
+    case sf::Event::TextEntered:
+        if (!windowText) mapped_.push_back(fromSf(e));
         break;
     case sf::Event::KeyReleased:
         inputs_.keyReleased(e.key.code, mapped_);

@@ -100,6 +100,7 @@ private:
     WindowOptions options_;
     bool fullscreen_ = false;
     bool muted_ = false;
+    bool windowKeyText_ = false;  // the last event was a window key's press
     std::string title_;
     PictureRect picture_;
     // The size of the window we just made: its first resize event is ours, not the player's.

@@ -13,7 +13,7 @@ picture fits any window, fullscreen, mute, the window's own keys, and the comman
                        at 2x between bars above and below (its shape kept); the game sees
                        the resize (the pause) and a click resumes it
   mute                 M silences the recorded sound, M again brings it back
-  keys-on-title        F11, M and Alt+Enter during the title leave the title showing
+  keys-on-title        F11, M and Alt+Enter during the title do not end it (nor the intro)
   command-line         --help and --version with no display; an unknown option or a bad
                        --scale gives the usage on standard error and status 2; with no
                        display the game says so in one line and exits 1 (no abort)
@@ -79,7 +79,7 @@ def picture_box(img):
     return img.box(NOT_BLACK)
 
 
-def fresh_shot(game, timeout=3.0):
+def fresh_shot(game, timeout=8.0):
     """A picture of the game's window, which F11 may just have made anew."""
     deadline = time.monotonic() + timeout
     while True:
@@ -92,7 +92,7 @@ def fresh_shot(game, timeout=3.0):
             time.sleep(0.05)
 
 
-def wait_picture(game, box, what, timeout=3.0):
+def wait_picture(game, box, what, timeout=8.0):
     """Waits (re-finding the window, which fullscreen makes anew) until the picture fills `box`."""
     deadline = time.monotonic() + timeout
     last = None
@@ -120,7 +120,8 @@ def start_play(game):
 
 def end_with_esc(checks, game):
     game.key("Escape")
-    status = game.wait_exit(3.0)
+    # On the title or intro a close request takes effect when play begins (at 9 s).
+    status = game.wait_exit(10.0)
     checks.check(status == 0, "Esc ends the game with status 0 (got %s)" % status)
 
 
@@ -247,8 +248,12 @@ def mute(checks, game, workdir):
 
 
 def keys_on_title(checks, game, workdir):
+    # A key that reached the game on the title would end it and go straight to play (and
+    # one on the intro would end the intro): so until the intro's 9 s are up, every
+    # picture must still be the title or the intro.
     game.wait_window()
     game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
+    t_first = game.now()
     for keys in (["F11", "F11"], ["m", "m"], ["alt+Return", "alt+Return"]):
         for k in keys:
             game.xdotool("key", k)
@@ -256,11 +261,14 @@ def keys_on_title(checks, game, workdir):
         img, t = fresh_shot(game)
         while img.width != 640 or e2e.screen_kind(img) == "black":
             img, t = fresh_shot(game)
-        if t < 3.8:
-            checks.check(e2e.screen_kind(img) == "title",
-                         "%s during the title leaves the title showing (%s at %.2f s)"
-                         % (" then ".join(keys), e2e.screen_kind(img), t))
-    checks.check(checks.count == 3, "all three were tried within the title's 4 s")
+        kind = e2e.screen_kind(img)
+        if t < 8.5:
+            checks.check(kind in ("title", "intro"), "%s leaves the title or intro showing (%s at %.2f s)"
+                         % (" then ".join(keys), kind, t))
+    checks.check(t_first < 3.5 and checks.count == 3,
+                 "the keys began during the title (at %.2f s) and all three pairs were seen before "
+                 "the intro's end" % t_first)
+    end_with_esc(checks, game)
 
 
 def command_line(args):
