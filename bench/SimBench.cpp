@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Keys.h"
+#include "platform/Keys.h"
 #include "sim/Simulation.h"
 
 namespace {

@@ -35,7 +35,7 @@
 
 #include "BenchClock.h"
 #include "game/Game.h"
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 
 namespace {
 

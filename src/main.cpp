@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "platform/DisplayCheck.h"
-#include "platform/SfmlPlatform.h"
-#include "sim/Args.h"
+#include "platform/sfml/DisplayCheck.h"
+#include "platform/sfml/SfmlPlatform.h"
+#include "cli/Args.h"
 
 #ifndef QUILL_VERSION
 #define QUILL_VERSION "unknown"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/FramePacer.h"
+#include "platform/FramePacer.h"
 
 namespace quill {
 namespace {

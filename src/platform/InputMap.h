@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/Keys.h"
-#include "game/Platform.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/DisplayCheck.h"
+#include "platform/sfml/DisplayCheck.h"
 
 namespace quill {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "game/EventQueue.h"
-#include "game/FramePacer.h"
-#include "game/Platform.h"
+#include "platform/EventQueue.h"
+#include "platform/FramePacer.h"
 #include "platform/InputMap.h"
 #include "platform/Letterbox.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

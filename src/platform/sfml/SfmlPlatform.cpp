@@ -1,12 +1,12 @@
 // SfmlPlatform.cpp — the game's seam implemented on SFML 2.5.
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 
 #include <sys/prctl.h>
 
 #include <cmath>
 #include <ctime>
 
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 
