@@ -14,11 +14,20 @@ namespace quill {
 namespace key {
 constexpr int A = 0;
 constexpr int C = 2;
+constexpr int D = 3;
+constexpr int M = 12;
+constexpr int W = 22;
 constexpr int X = 23;
+constexpr int Z = 25;
+constexpr int Escape = 36;
+constexpr int LAlt = 39;
+constexpr int RAlt = 43;
 constexpr int Space = 57;
 constexpr int Enter = 58;
 constexpr int Left = 71;
 constexpr int Right = 72;
+constexpr int Up = 73;
+constexpr int F11 = 95;
 constexpr int Count = 101;  // codes are 0 .. Count - 1
 }  // namespace key
 

@@ -19,36 +19,6 @@ constexpr auto kWriteEvery = std::chrono::milliseconds(500);  // well within a s
 
 }  // namespace
 
-const char* const kSessionUsage =
-    "  --record FILE   write a recording of this game to FILE (a bug report, a speed run)\n"
-    "  --trace FILE    write what happens in every frame to FILE (JSON Lines)\n"
-    "  --replay FILE   play a recording (or a simulator script) instead of the keyboard\n"
-    "  --force         replay a recording made on another level file\n";
-
-bool takeSessionOption(int& i, int argc, char** argv, SessionOptions& options, std::string& error) {
-    const std::string arg = argv[i];
-    std::string* file = arg == "--record" ? &options.record
-                        : arg == "--trace" ? &options.trace
-                        : arg == "--replay" ? &options.replay
-                                            : nullptr;
-    if (arg == "--force") {
-        options.force = true;
-        return true;
-    }
-    if (file == nullptr) return false;
-    if (i + 1 >= argc) {
-        error = arg + " needs a file";
-        return true;
-    }
-    *file = argv[++i];
-    // Started by the installed launcher, which moves to the game's data folder: a relative
-    // name means a file where the player was.
-    const char* caller = std::getenv("QUILL_CALLER_DIR");
-    if (caller != nullptr && *caller != '\0' && !file->empty() && (*file)[0] != '/')
-        *file = std::string(caller) + "/" + *file;
-    return true;
-}
-
 Session::~Session() {
     writeOut();
     if (trace_ != nullptr) std::fclose(trace_);

@@ -31,12 +31,6 @@ struct SessionOptions {
     bool force = false;  // --force: replay a recording made on another level file
 };
 
-// Takes the session option at argv[i] and its value (moving i past it). False when
-// argv[i] is not one of them; `error` is set when it is one but lacks its value.
-bool takeSessionOption(int& i, int argc, char** argv, SessionOptions& options, std::string& error);
-// The options' lines for the game's usage text.
-extern const char* const kSessionUsage;
-
 class Session final : public Platform {
 public:
     explicit Session(Platform& window) : window_(window) {}

@@ -353,8 +353,9 @@ class Xvfb:
 
     FIRST, LAST = 300, 999
 
-    def __init__(self, log_path, helper=None):
+    def __init__(self, log_path, helper=None, screen=(1024, 768)):
         self.log_path = log_path
+        self.screen = screen
         self.helper = helper or os.environ.get("QUILL_XHELPER")
         self.proc = None
         self.display = None
@@ -374,7 +375,7 @@ class Xvfb:
         env.pop("XAUTHORITY", None)
         r = subprocess.run([self.helper, "ping"], env=env, stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, timeout=10)
-        return r.returncode == 0 and r.stdout.split() == [b"1024", b"768"]
+        return r.returncode == 0 and r.stdout.split() == [b"%d" % n for n in self.screen]
 
     def __enter__(self):
         rng = random.Random(os.getpid() ^ time.monotonic_ns())
@@ -387,7 +388,7 @@ class Xvfb:
             # -noreset: otherwise the server resets each time its last client leaves (our
             # readiness check, a screenshot) and refuses whoever connects meanwhile.
             self.proc = subprocess.Popen(
-                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", self.display, "-screen", "0", "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
             log.close()
             deadline = time.monotonic() + 15

@@ -7,13 +7,13 @@ game from its data folder: the window opens, the title text shows, a key brings 
 the music plays, every installed asset loads, and closing ends it with status 0.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
+import installed  # noqa: E402
 
 
 def desktop_entry(path):
@@ -70,38 +70,13 @@ def main():
     # Start the installed game the way the menu does: the launcher, from elsewhere (and
     # recording the game into a file named relative to there).
     workdir = os.path.join(root, "elsewhere")
-    os.makedirs(workdir)
-    with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as x, \
-            e2e.Game(args, x, workdir, command=[launcher, "--record", "game.rec"]) as run:
-        t_play = None
-        try:
-            run.wait_window()
-            run.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
-            checks.check(True, "the installed game shows its title")
-            run.key("Return")
-            t_play = run.now()
-            run.wait_for(lambda i: i.count(e2e.near((128, 128, 128), 127)) > 20000, 3.0, "the room")
-            img, _ = run.shot()
-            img.save_png(os.path.join(workdir, "play.png"))
-            checks.check(True, "a key brings the room")
-            while run.now() < t_play + 1.5:
-                run.shot()
-        except RuntimeError as e:
-            checks.check(False, str(e))
-        sent = run.request_close() if run.window else run.now()
-        status = run.wait_exit(3.0)
-        checks.check(status == 0 and run.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 within a second (status %s)" % status)
-        failed = [f for f in have if re.search(r"Failed.*%s" % re.escape(f), run.log())]
-        checks.check(not failed, "every installed asset loads (failed: %s)" % (failed or "none"))
+    installed.play(args, checks, [launcher, "--record", "game.rec"], workdir, have,
+                   e2e.near((128, 128, 128), 127))
     recording = os.path.join(workdir, "game.rec")
     with open(recording) if os.path.exists(recording) else open(os.devnull) as f:
         first = f.readline()
     checks.check(first.startswith("recording 1 "),
                  "the launcher passes --record on, the file lands where it was started (%r)" % first)
-    if t_play is not None and "vezorezove.ogg" in have:
-        _, rms = run.recording().loudness(t_play + 0.4, t_play + 1.4)
-        checks.check(rms > e2e.AUDIBLE_RMS, "the installed music plays (RMS %.4f)" % rms)
     checks.finish()
 
 

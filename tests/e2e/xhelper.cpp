@@ -8,6 +8,7 @@
 //   quill-xhelper ping                prints "WIDTH HEIGHT" of the screen (the server answers)
 //   quill-xhelper find TITLE          prints the id of a viewable window titled TITLE
 //   quill-xhelper size WID            prints "WIDTH HEIGHT" of the window's client area
+//   quill-xhelper place WID           prints "X Y WIDTH HEIGHT": the client area on the screen
 //   quill-xhelper shot WID FILE       writes the window's picture as a binary PPM (P6)
 //   quill-xhelper close WID           sends the window a close request
 //   quill-xhelper other-window        maps a small window far from the game, gives it the
@@ -139,7 +140,7 @@ int otherWindow(Display* dpy) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s ping | find TITLE | size WID | shot WID FILE | close WID | "
+        std::fprintf(stderr, "usage: %s ping | find TITLE | size WID | place WID | shot WID FILE | close WID | "
                              "other-window\n", argv[0]);
         return 2;
     }
@@ -163,6 +164,16 @@ int main(int argc, char** argv) {
         XWindowAttributes a;
         rc = XGetWindowAttributes(dpy, parseWindow(argv[2]), &a) ? 0 : 1;
         if (rc == 0) std::printf("%d %d\n", a.width, a.height);
+    } else if (what == "place" && argc == 3) {
+        XWindowAttributes a;
+        Window child = 0;
+        int x = 0, y = 0;
+        const Window w = parseWindow(argv[2]);
+        rc = XGetWindowAttributes(dpy, w, &a) &&
+                     XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)
+                 ? 0
+                 : 1;
+        if (rc == 0) std::printf("%d %d %d %d\n", x, y, a.width, a.height);
     } else if (what == "shot" && argc == 4) {
         rc = shot(dpy, parseWindow(argv[2]), argv[3]);
     } else if (what == "close" && argc == 3) {

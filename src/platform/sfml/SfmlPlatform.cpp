@@ -1,9 +1,10 @@
 // SfmlPlatform.cpp — the game's seam implemented on SFML 2.5.
 #include "platform/sfml/SfmlPlatform.h"
 
+#include <sys/prctl.h>
+
 #include <cmath>
 #include <ctime>
-#include <sys/prctl.h>
 
 #include "platform/Keys.h"
 #include "platform/PixelView.h"
@@ -12,8 +13,17 @@ namespace quill {
 
 static_assert(sf::Keyboard::A == key::A && sf::Keyboard::X == key::X &&
                   sf::Keyboard::Space == key::Space && sf::Keyboard::Left == key::Left &&
-                  sf::Keyboard::Right == key::Right && sf::Keyboard::KeyCount == key::Count,
+                  sf::Keyboard::Right == key::Right && sf::Keyboard::KeyCount == key::Count &&
+                  sf::Keyboard::D == key::D && sf::Keyboard::M == key::M &&
+                  sf::Keyboard::W == key::W && sf::Keyboard::Z == key::Z &&
+                  sf::Keyboard::Escape == key::Escape && sf::Keyboard::LAlt == key::LAlt &&
+                  sf::Keyboard::RAlt == key::RAlt && sf::Keyboard::Enter == key::Enter &&
+                  sf::Keyboard::Up == key::Up && sf::Keyboard::F11 == key::F11,
               "our key codes are SFML's");
+static_assert(sf::Joystick::X == static_cast<int>(PadAxis::X) &&
+                  sf::Joystick::PovX == static_cast<int>(PadAxis::PovX) &&
+                  sf::Joystick::PovY == static_cast<int>(PadAxis::PovY),
+              "our gamepad axes are SFML's");
 
 namespace {
 
@@ -69,10 +79,53 @@ void startRendering() {
 void SfmlPlatform::startClock() { clock_.restart(); }
 
 void SfmlPlatform::createWindow(const std::string& title) {
-    window_.emplace(sf::VideoMode(640, 384, 32), title, sf::Style::Resize | sf::Style::Close,
-                   sf::ContextSettings(24, 8, 0));
+    title_ = title;
+    openWindow();
+    // Pads plugged in before the window opened bring no connection event: meet them here.
+    sf::Joystick::update();
+    for (unsigned pad = 0; pad < sf::Joystick::Count; ++pad)
+        if (sf::Joystick::isConnected(pad))
+            inputs_.padConnected(pad, sf::Joystick::getIdentification(pad).vendorId);
+}
+
+void SfmlPlatform::openWindow() {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const sf::ContextSettings settings(24, 8, 0);
+    if (!window_) window_.emplace();
+    if (fullscreen_) {
+        window_->create(desktop, title_, sf::Style::Fullscreen, settings);
+    } else {
+        const unsigned scale = options_.scale == 0 ? 1 : options_.scale;
+        const sf::VideoMode mode(kPictureWidth * scale, kPictureHeight * scale, 32);
+        window_->create(mode, title_, sf::Style::Resize | sf::Style::Close, settings);
+        // In the middle of the desktop: SFML 2.5 centres the height against the screen's
+        // width, which puts the bottom of the window off a 16:9 or 16:10 screen.
+        window_->setPosition(sf::Vector2i((static_cast<int>(desktop.width) - static_cast<int>(mode.width)) / 2,
+                                          (static_cast<int>(desktop.height) - static_cast<int>(mode.height)) / 2));
+    }
     // A held key must not make fresh presses: the ending ends on a real press only.
     window_->setKeyRepeatEnabled(false);
+    if (frameRate_ != 0) window_->setFramerateLimit(libraryLimit_ ? frameRate_ : 0);
+    madeSize_ = window_->getSize();
+    fitToWindow();
+}
+
+void SfmlPlatform::fitToWindow() {
+    const sf::Vector2u size = window_->getSize();
+    picture_ = quill::fitPicture(static_cast<int>(size.x), static_cast<int>(size.y));
+    setView(view_);
+}
+
+sf::View SfmlPlatform::pictureView() const {
+    sf::View v(sf::FloatRect(0, 0, static_cast<float>(picture_.width), static_cast<float>(picture_.height)));
+    const sf::Vector2u size = window_->getSize();
+    if (size.x > 0 && size.y > 0) {
+        v.setViewport(sf::FloatRect(static_cast<float>(picture_.x) / static_cast<float>(size.x),
+                                    static_cast<float>(picture_.y) / static_cast<float>(size.y),
+                                    static_cast<float>(picture_.width) / static_cast<float>(size.x),
+                                    static_cast<float>(picture_.height) / static_cast<float>(size.y)));
+    }
+    return v;
 }
 
 void SfmlPlatform::loadFont(const std::string& path, unsigned) {
@@ -133,20 +186,108 @@ const sf::Texture* SfmlPlatform::texture(ImageId id) const {
 
 bool SfmlPlatform::pollEvent(Event& event) {
     sf::Event e;
-    while (window_ && window_->pollEvent(e)) events_.arrive(fromSf(e));
+    while (window_ && window_->pollEvent(e)) arrive(e);
     return events_.take(event);
 }
 
+void SfmlPlatform::arrive(const sf::Event& e) {
+    mapped_.clear();
+    // The text a window key types (Esc, M, Enter) comes right after its press and is the
+    // window's too: left to the game, it would stand in for the close request of an Esc.
+    const bool windowText = windowKeyText_;
+    windowKeyText_ = false;
+    switch (e.type) {
+    case sf::Event::KeyPressed: {
+        const WindowAction action = inputs_.keyPressed(e.key.code, e.key.alt, mapped_);
+        windowKeyText_ = action != WindowAction::None;
+        act(action);
+        break;
+    }
+    case sf::Event::TextEntered:
+        if (!windowText) mapped_.push_back(fromSf(e));
+        break;
+    case sf::Event::KeyReleased:
+        inputs_.keyReleased(e.key.code, mapped_);
+        break;
+    case sf::Event::JoystickConnected:
+        inputs_.padConnected(e.joystickConnect.joystickId,
+                             sf::Joystick::getIdentification(e.joystickConnect.joystickId).vendorId);
+        break;
+    case sf::Event::JoystickDisconnected:
+        inputs_.padDisconnected(e.joystickConnect.joystickId, mapped_);
+        break;
+    case sf::Event::JoystickButtonPressed:
+    case sf::Event::JoystickButtonReleased:
+        inputs_.padButton(e.joystickButton.joystickId, e.joystickButton.button,
+                          e.type == sf::Event::JoystickButtonPressed, mapped_);
+        break;
+    case sf::Event::JoystickMoved:
+        inputs_.padAxis(e.joystickMove.joystickId, static_cast<PadAxis>(e.joystickMove.axis),
+                        e.joystickMove.position, mapped_);
+        break;
+    case sf::Event::Resized: {
+        fitToWindow();
+        // The resize of a window we have just made (fullscreen and back) is ours alone.
+        const bool ours = madeSize_ && *madeSize_ == sf::Vector2u(e.size.width, e.size.height);
+        madeSize_.reset();
+        if (!ours) mapped_.push_back(fromSf(e));
+        break;
+    }
+    case sf::Event::LostFocus:
+        inputs_.forgetHeld();  // the queue lets go of every key as this arrives
+        mapped_.push_back(fromSf(e));
+        break;
+    default:
+        mapped_.push_back(fromSf(e));
+        break;
+    }
+    for (const Event& m : mapped_) events_.arrive(m);
+}
+
+void SfmlPlatform::act(WindowAction action) {
+    switch (action) {
+    case WindowAction::ToggleFullscreen:
+        fullscreen_ = !fullscreen_;
+        openWindow();
+        break;
+    case WindowAction::ToggleMute:
+        // Every sound goes on as before, unheard: the music keeps its place.
+        muted_ = !muted_;
+        sf::Listener::setGlobalVolume(muted_ ? 0.0f : 100.0f);
+        break;
+    case WindowAction::Quit:
+        mapped_.push_back({EventType::Closed, -1});  // as the window's close button does
+        break;
+    case WindowAction::None:
+        break;
+    }
+}
+
 void SfmlPlatform::clear(Color color) {
-    if (window_) window_->clear(toSf(color));
+    if (!window_) return;
+    const sf::Vector2u size = window_->getSize();
+    if (picture_ == PictureRect{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)}) {
+        window_->clear(toSf(color));
+        return;
+    }
+    // Black bars around the picture, the game's colour within it.
+    window_->clear(sf::Color::Black);
+    sf::RectangleShape fill(sf::Vector2f(static_cast<float>(picture_.width), static_cast<float>(picture_.height)));
+    fill.setFillColor(toSf(color));
+    window_->setView(pictureView());
+    window_->draw(fill);
+    setView(view_);
 }
 
 void SfmlPlatform::setView(const View& view) {
     view_ = view;
     if (!window_) return;
-    const sf::Vector2u size = window_->getSize();
-    const PixelView p = pixelView(view, size.x, size.y);
-    window_->setView(sf::View(sf::FloatRect(p.left, p.top, 2 * view.halfWidth, 2 * view.halfHeight)));
+    // The picture, not the window, is what the view fills (PixelView.h puts its corner on
+    // a whole pixel of the picture).
+    const PixelView p = pixelView(view, picture_.width, picture_.height);
+    sf::View v(sf::FloatRect(p.left, p.top, 2 * view.halfWidth, 2 * view.halfHeight));
+    v.setViewport(pictureView().getViewport());
+    window_->setView(v);
 }
 
 void SfmlPlatform::draw(const Sprite& sprite) {
@@ -166,15 +307,13 @@ void SfmlPlatform::draw(const Sprite& sprite) {
 
 void SfmlPlatform::draw(const Text& text) {
     if (text.string.empty() || !window_ || !font_) return;
-    const sf::Vector2u windowSize = window_->getSize();
-    const PixelText p = pixelText(text, view_, windowSize.x, windowSize.y);
+    const PixelText p = pixelText(text, view_, picture_.width, picture_.height);
     if (p.size == 0) return;
     sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), *font_, p.size);
     t.setFillColor(toSf(text.color));
     t.setScale(1.0f, p.stretchY);
     t.setPosition(p.x, p.y);
-    window_->setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(windowSize.x),
-                                           static_cast<float>(windowSize.y))));
+    window_->setView(pictureView());
     window_->draw(t);
     setView(view_);
 }

@@ -12,16 +12,27 @@
 #include <SFML/Graphics.hpp>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/EventQueue.h"
 #include "platform/FramePacer.h"
+#include "platform/InputMap.h"
+#include "platform/Letterbox.h"
 #include "platform/Platform.h"
 
 namespace quill {
 
+// How the player wants the window: its size as a multiple of 640 x 384, or fullscreen.
+struct WindowOptions {
+    static constexpr unsigned kMaxScale = 8;
+    unsigned scale = 1;
+    bool fullscreen = false;
+};
+
 class SfmlPlatform final : public Platform {
 public:
-    SfmlPlatform() = default;
+    explicit SfmlPlatform(WindowOptions options = {}) : options_(options), fullscreen_(options.fullscreen) {}
     SfmlPlatform(const SfmlPlatform&) = delete;
     SfmlPlatform& operator=(const SfmlPlatform&) = delete;
 
@@ -63,6 +74,16 @@ public:
     void useLibraryFrameLimit(bool on) { libraryLimit_ = on; }
 
 private:
+    // (Re)makes the window, windowed or fullscreen; textures, font and sounds live on.
+    void openWindow();
+    // Fits the picture to the window's size, after it opened or changed size.
+    void fitToWindow();
+    // The view in picture pixels, (0, 0) at the picture's top-left corner.
+    sf::View pictureView() const;
+    // One window event as it arrives: the window's own keys act at once, the player's
+    // keys and gamepads reach the game's queue as the game's keys.
+    void arrive(const sf::Event& e);
+    void act(WindowAction action);
     // The sound of `id`, or nothing before it has been loaded.
     sf::Sound* sound(SoundId id) {
         auto& s = sounds_[static_cast<std::size_t>(id)];
@@ -75,6 +96,17 @@ private:
     sf::SoundBuffer& buffer(SoundId id);
     const sf::Texture* texture(ImageId id) const;
     void waitForNextFrame();
+
+    WindowOptions options_;
+    bool fullscreen_ = false;
+    bool muted_ = false;
+    bool windowKeyText_ = false;  // the last event was a window key's press
+    std::string title_;
+    PictureRect picture_;
+    // The size of the window we just made: its first resize event is ours, not the player's.
+    std::optional<sf::Vector2u> madeSize_;
+    InputMap inputs_;
+    std::vector<Event> mapped_;
 
     sf::Clock clock_;
     std::optional<sf::RenderWindow> window_;

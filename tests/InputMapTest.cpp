@@ -1,0 +1,182 @@
+// InputMapTest.cpp — the player's keys and gamepad controls as the game's keys: every
+// extra key and every button and stick position presses the game key it stands for
+// (and only that), positions inside the dead zone press nothing, two controls on one
+// game key hold it until both are up, unplugging a pad releases what it held, and the
+// window's own keys never reach the game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/InputMap.h"
+
+namespace quill {
+namespace {
+
+// Events as text, e.g. "+Space -Left", for readable failures.
+std::string show(const std::vector<Event>& events) {
+    std::string s;
+    for (const Event& e : events) {
+        if (!s.empty()) s += ' ';
+        s += (e.type == EventType::KeyPressed ? "+" : e.type == EventType::KeyReleased ? "-" : "?") +
+             keyName(e.key);
+    }
+    return s;
+}
+
+TEST(InputMap, EveryKeyboardKeyPressesItsGameKey) {
+    struct Case {
+        int code;
+        const char* game;
+    } cases[] = {
+        {key::Left, "Left"}, {key::A, "Left"}, {key::Right, "Right"}, {key::D, "Right"},
+        {key::Space, "Space"}, {key::Up, "Space"}, {key::W, "Space"}, {key::Z, "Space"},
+        {key::X, "X"}, {key::C, "C"}, {key::Enter, "Enter"}, {*keyFromName("Q"), "Q"},
+        {*keyFromName("F1"), "F1"},
+    };
+    for (const Case& c : cases) {
+        InputMap map;
+        std::vector<Event> out;
+        EXPECT_EQ(map.keyPressed(c.code, false, out), WindowAction::None) << keyName(c.code);
+        map.keyReleased(c.code, out);
+        EXPECT_EQ(show(out), std::string("+") + c.game + " -" + c.game) << keyName(c.code);
+    }
+}
+
+TEST(InputMap, WindowKeysNeverReachTheGame) {
+    struct Case {
+        int code;
+        bool alt;
+        WindowAction action;
+    } cases[] = {
+        {key::F11, false, WindowAction::ToggleFullscreen},
+        {key::F11, true, WindowAction::ToggleFullscreen},
+        {key::Enter, true, WindowAction::ToggleFullscreen},
+        {key::M, false, WindowAction::ToggleMute},
+        {key::Escape, false, WindowAction::Quit},
+        {key::LAlt, true, WindowAction::None},
+        {key::RAlt, true, WindowAction::None},
+    };
+    for (const Case& c : cases) {
+        InputMap map;
+        std::vector<Event> out;
+        EXPECT_EQ(map.keyPressed(c.code, c.alt, out), c.action) << keyName(c.code);
+        map.keyReleased(c.code, out);
+        EXPECT_EQ(show(out), "") << keyName(c.code) << (c.alt ? " with Alt" : "");
+    }
+}
+
+TEST(InputMap, AGameKeyHeldByTwoControlsIsHeldUntilBothAreUp) {
+    InputMap map;
+    std::vector<Event> out;
+    map.keyPressed(key::Space, false, out);
+    map.keyPressed(key::W, false, out);
+    map.padButton(0, 0, true, out);
+    EXPECT_EQ(show(out), "+Space");
+    map.keyReleased(key::Space, out);
+    map.keyReleased(key::W, out);
+    EXPECT_EQ(show(out), "+Space");
+    map.padButton(0, 0, false, out);
+    EXPECT_EQ(show(out), "+Space -Space");
+    // A release of a key that was never pressed (it went down before the focus came) is
+    // nothing to the game.
+    map.keyReleased(key::D, out);
+    EXPECT_EQ(show(out), "+Space -Space");
+}
+
+TEST(InputMap, GamepadButtonsPressTheirGameKeysInBothLayouts) {
+    struct Case {
+        unsigned vendor;
+        unsigned button;
+        const char* game;  // "" for a button that does nothing
+    } cases[] = {
+        {0x045e, 0, "Space"}, {0x045e, 1, "X"}, {0x045e, 2, "X"}, {0x045e, 3, ""},
+        {0x045e, 4, ""},      {0x045e, 6, ""},  {0x045e, 7, "Enter"}, {0x045e, 9, ""},
+        {0, 0, "Space"},      {0, 7, "Enter"},  // a pad that gives no maker: Xbox-style
+        {InputMap::kSonyVendor, 0, "Space"}, {InputMap::kSonyVendor, 1, "X"},
+        {InputMap::kSonyVendor, 2, ""},      {InputMap::kSonyVendor, 3, "X"},
+        {InputMap::kSonyVendor, 7, ""},      {InputMap::kSonyVendor, 9, "Enter"},
+    };
+    for (const Case& c : cases) {
+        InputMap map;
+        map.padConnected(2, c.vendor);
+        std::vector<Event> out;
+        map.padButton(2, c.button, true, out);
+        map.padButton(2, c.button, false, out);
+        const std::string game = c.game;
+        EXPECT_EQ(show(out), game.empty() ? "" : "+" + game + " -" + game)
+            << "vendor " << c.vendor << " button " << c.button;
+    }
+}
+
+TEST(InputMap, StickAndDpadWalkOutsideTheDeadZone) {
+    struct Case {
+        PadAxis axis;
+        float position;
+        const char* game;
+    } cases[] = {
+        {PadAxis::X, -100, "Left"},   {PadAxis::X, -30, "Left"},  {PadAxis::X, -29.9f, ""},
+        {PadAxis::X, 0, ""},          {PadAxis::X, 12, ""},       {PadAxis::X, 29.9f, ""},
+        {PadAxis::X, 30, "Right"},    {PadAxis::X, 100, "Right"}, {PadAxis::PovX, -100, "Left"},
+        {PadAxis::PovX, 100, "Right"}, {PadAxis::PovX, 0, ""},
+        // Only the horizontal axes walk.
+        {PadAxis::Y, -100, ""}, {PadAxis::Y, 100, ""}, {PadAxis::PovY, 100, ""},
+        {PadAxis::U, -100, ""}, {PadAxis::Z, 100, ""},
+    };
+    for (const Case& c : cases) {
+        InputMap map;
+        std::vector<Event> out;
+        map.padAxis(0, c.axis, c.position, out);
+        const std::string game = c.game;
+        EXPECT_EQ(show(out), game.empty() ? "" : "+" + game)
+            << "axis " << static_cast<int>(c.axis) << " at " << c.position;
+        map.padAxis(0, c.axis, 0, out);
+        EXPECT_EQ(show(out), game.empty() ? "" : "+" + game + " -" + game);
+    }
+}
+
+TEST(InputMap, AStickSweptAcrossReleasesOneSideBeforePressingTheOther) {
+    InputMap map;
+    std::vector<Event> out;
+    for (float p : {-10.0f, -50.0f, -80.0f, -40.0f, 60.0f, 100.0f, 20.0f})
+        map.padAxis(1, PadAxis::X, p, out);
+    EXPECT_EQ(show(out), "+Left -Left +Right -Right");
+}
+
+TEST(InputMap, UnpluggingAPadReleasesEverythingItHeldAndNothingElse) {
+    InputMap map;
+    std::vector<Event> out;
+    map.padButton(0, 0, true, out);          // Space
+    map.padButton(0, 2, true, out);          // X
+    map.padAxis(0, PadAxis::PovX, -100, out);  // Left
+    map.padAxis(1, PadAxis::X, 100, out);      // the other pad: Right
+    map.keyPressed(key::X, false, out);      // the keyboard holds X too
+    out.clear();
+    map.padDisconnected(0, out);
+    EXPECT_EQ(show(out), "-Space -Left");
+    // Its buttons coming up later (the library may still send them) change nothing.
+    map.padButton(0, 0, false, out);
+    map.padButton(0, 2, false, out);
+    EXPECT_EQ(show(out), "-Space -Left");
+    out.clear();
+    map.padDisconnected(1, out);
+    map.keyReleased(key::X, out);
+    EXPECT_EQ(show(out), "-Right -X");
+}
+
+TEST(InputMap, AfterTheFocusGoesNothingStaysHeld) {
+    InputMap map;
+    std::vector<Event> out;
+    map.keyPressed(key::A, false, out);
+    map.padButton(0, 0, true, out);
+    map.forgetHeld();  // the queue released every key
+    out.clear();
+    map.keyReleased(key::A, out);
+    map.padButton(0, 0, false, out);
+    EXPECT_EQ(show(out), "");
+    map.keyPressed(key::Left, false, out);
+    EXPECT_EQ(show(out), "+Left");
+}
+
+}  // namespace
+}  // namespace quill
