@@ -37,4 +37,13 @@ inline long statusKb(long pid, const char* field) {
 
 inline long peakResidentKb(long pid) { return statusKb(pid, "VmHWM"); }
 
+// What this process holds resident now, split as the kernel counts it, for the parent to
+// read: private memory (the heap, thread stacks, the audio mixer, the driver's compiled
+// shaders), pages of mapped files (the code of the libraries that were used) and shared
+// memory (the picture shared with the X server).
+inline void printResidentSplit() {
+    std::printf("kb:private=%ld\nkb:library and file pages=%ld\nkb:shared with X=%ld\n",
+                statusKb(0, "RssAnon"), statusKb(0, "RssFile"), statusKb(0, "RssShmem"));
+}
+
 }  // namespace quill::bench

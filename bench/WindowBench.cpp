@@ -140,13 +140,21 @@ int childStart(double hold) {
     const long long startedUp = monotonicNanoseconds();
     game.step();  // the first title frame
     const long long firstDisplay = platform.shown.front();
+    // The sounds were decoded on a worker meanwhile: how long the game's first use of a
+    // sound (after the title) would still have to wait for them, asked right now.
+    const long long soundsAsked = monotonicNanoseconds();
+    sfml.status(quill::SoundId::Music);
+    const long long soundsWait = monotonicNanoseconds() - soundsAsked;
     platform.recording = false;
     game.skipScreens();  // on into play, with the music
     while (monotonicNanoseconds() - firstDisplay < static_cast<long long>(hold * 1e9)) game.step();
     std::printf("first_display_ns=%lld\nhwm_kb=%ld\n", firstDisplay, quill::bench::peakResidentKb(0));
+    quill::bench::printResidentSplit();
     std::printf("mark:main=%lld\nmark:platform=%lld\nmark:startup=%lld\n", mainEntered, platformBuilt,
                 startedUp);
     for (const auto& [what, ns] : platform.startupCalls) std::printf("call:%s=%lld\n", what.c_str(), ns);
+    std::printf("call:~sounds still decoding after the first frame=%lld\n", soundsWait);
+
     return 0;
 }
 
@@ -255,6 +263,7 @@ struct StartRun {
     double startMs = 0;
     double hwmMb = 0;
     std::map<std::string, double> callMs;  // start-up calls of the game, summed by kind
+    std::map<std::string, double> residentMb;  // resident memory at the end, by kind
 };
 
 bool startRun(const std::vector<std::string>& args, StartRun& run) {
@@ -267,6 +276,9 @@ bool startRun(const std::vector<std::string>& args, StartRun& run) {
     run.callMs.clear();
     for (const auto& [key, value] : r.values)
         if (key.rfind("call:", 0) == 0) run.callMs[key.substr(5)] += std::atof(value.c_str()) * 1e-6;
+    run.residentMb.clear();
+    for (const auto& [key, value] : r.values)
+        if (key.rfind("kb:", 0) == 0) run.residentMb[key.substr(3)] = std::atof(value.c_str()) / 1024.0;
     // The phases of the game's start-up, from the marks it printed.
     const auto mark = [&](const char* name) {
         const auto it = r.values.find(std::string("mark:") + name);
@@ -350,7 +362,7 @@ int main(int argc, char** argv) {
     if (pacingOnly) return 0;
 
     std::vector<double> gameStart, bareStart, gameHwm, bareHwm;
-    std::map<std::string, std::vector<double>> callMs;
+    std::map<std::string, std::vector<double>> callMs, gameResident, bareResident;
     StartRun run;
     startRun({self, "--child", "start", holdArg}, run);  // warm-up: libraries and assets into the cache
     startRun({bare, holdArg}, run);
@@ -359,10 +371,12 @@ int main(int argc, char** argv) {
             gameStart.push_back(run.startMs);
             gameHwm.push_back(run.hwmMb);
             for (const auto& [what, ms] : run.callMs) callMs[what].push_back(ms);
+            for (const auto& [what, mb] : run.residentMb) gameResident[what].push_back(mb);
         }
         if (startRun({bare, holdArg}, run)) {
             bareStart.push_back(run.startMs);
             bareHwm.push_back(run.hwmMb);
+            for (const auto& [what, mb] : run.residentMb) bareResident[what].push_back(mb);
         }
     }
     if (gameStart.empty() || bareStart.empty()) {
@@ -385,6 +399,11 @@ int main(int argc, char** argv) {
     std::printf("  game, in play              %8.1f MB\n", gh);
     std::printf("  bare SFML window           %8.1f MB\n", bh);
     std::printf("  game - bare                %8.1f MB\n", gh - bh);
+    std::printf("  resident at the end, game / bare / game - bare:\n");
+    for (const auto& [what, mb] : gameResident) {
+        const double g = median(mb), b = median(bareResident[what]);
+        std::printf("    %-24s %8.1f / %5.1f / %+5.1f MB\n", what.c_str(), g, b, g - b);
+    }
     if (!gameBinary.empty())
         std::printf("  game binary, title screen  %8.1f MB   (%s)\n", gameBinaryHwmMb(gameBinary, hold),
                     gameBinary.c_str());

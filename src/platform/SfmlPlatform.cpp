@@ -65,7 +65,10 @@ void startRendering() {
 
 }  // namespace
 
-void SfmlPlatform::startClock() { clock_.restart(); }
+void SfmlPlatform::startClock() {
+    clock_.restart();
+    sounds_.start();
+}
 
 void SfmlPlatform::createWindow(const std::string& title) {
     window_.emplace(sf::VideoMode(640, 384, 32), title, sf::Style::Resize | sf::Style::Close,
@@ -88,31 +91,7 @@ void SfmlPlatform::setFrameRateLimit(unsigned framesPerSecond) {
     if (!libraryLimit_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
-sf::SoundBuffer& SfmlPlatform::buffer(SoundId id) {
-    // The first sound to load builds all five buffers, in the game's order.
-    if (!musicBuffer_) {
-        for (auto* b : {&musicBuffer_, &gushBuffer_, &springBuffer_, &clickBuffer_, &dingBuffer_})
-            b->emplace();
-    }
-    switch (id) {
-    case SoundId::Gush: return *gushBuffer_;
-    case SoundId::Click: return *clickBuffer_;
-    case SoundId::Spring: return *springBuffer_;
-    case SoundId::Ding: return *dingBuffer_;
-    case SoundId::Music: break;
-    }
-    return *musicBuffer_;
-}
-
-void SfmlPlatform::loadSound(SoundId id, const std::string& path) {
-    sf::SoundBuffer& b = buffer(id);
-    b.loadFromFile(path);
-    sf::Sound& s = sounds_[static_cast<std::size_t>(id)].emplace(b);
-    s.setLoop(false);
-    s.setPitch(1);
-    s.setVolume(100);
-    s.setPosition(0, 0, 0);
-}
+void SfmlPlatform::loadSound(SoundId id, const std::string& path) { sounds_.load(id, path); }
 
 void SfmlPlatform::loadImage(ImageId id, const std::string& path) {
     sf::Texture* t = &(id == ImageId::ActorSheet ? actorSheet_ : tileSheet_).emplace();
