@@ -7,13 +7,17 @@
 //   --runs N      start-up runs of the game and of the bare window, taken in turn (default 5)
 //   --hold S      how long each start-up process runs before its peak memory is read (default 3)
 //   --game PATH   also read the peak memory of the game binary itself after --hold seconds
+//   --busy N      processes that keep a core busy beside the game in the second pacing
+//                 pass (default 1; 0 leaves that pass out)
 //   --pacing-only measure the frame pacing only
 //
 // Frame pacing: the game in play (a Game on the SFML platform, as the game binary builds
 // it), once with our display step and once with SFML's setFramerateLimit(120); the time
 // each display step returns is recorded, and from those the mean rate, the 50th and 99th
 // percentile and the longest interval, the intervals of 9 ms or more, the process's CPU
-// use, and the 99th percentile of the game's own work between two display steps.
+// use, and the 99th percentile of the game's own work between two display steps. The
+// second pass does the same while --busy processes spin beside the game, as another
+// program keeping a core busy would.
 //
 // Start-up: from just before the process is started (fork and exec) to just after its
 // first frame was shown, for the game's title frame and for quill_bench_bare, the bare
@@ -160,6 +164,25 @@ int childStart(double hold) {
 
 // --- the parent ---------------------------------------------------------------------
 
+// Processes that do nothing but keep a core busy, until stopBusy().
+std::vector<pid_t> startBusy(int count) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    return pids;
+}
+
+void stopBusy(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+}
+
 struct ChildResult {
     long long startedAt = 0;  // just before fork
     bool ok = false;
@@ -239,7 +262,7 @@ void printPacing(const char* label, const ChildResult& r) {
     range = r.values.equal_range("entered");
     for (auto it = range.first; it != range.second; ++it) entered.push_back(std::atoll(it->second.c_str()));
     if (!r.ok || shown.size() < 3) {
-        std::printf("  %-26s failed\n", label);
+        std::printf("  %-30s failed\n", label);
         return;
     }
     std::vector<double> intervals;
@@ -253,7 +276,7 @@ void printPacing(const char* label, const ChildResult& r) {
     const double span = static_cast<double>(shown.back() - shown.front()) * 1e-9;
     const auto over9 = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms >= 9.0; });
     const auto cpu = r.values.find("cpu_percent");
-    std::printf("  %-26s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s %9.3f\n", label, intervals.size(),
+    std::printf("  %-30s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s %9.3f\n", label, intervals.size(),
                 static_cast<double>(intervals.size()) / span, percentile(intervals, 50),
                 percentile(intervals, 99), intervals.back(), static_cast<long>(over9),
                 cpu == r.values.end() ? "?" : cpu->second.c_str(), percentile(work, 99));
@@ -328,7 +351,7 @@ int main(int argc, char** argv) {
         return childStart(args.size() > 2 ? std::atof(args[2].c_str()) : 3);
 
     double seconds = 10, hold = 3;
-    int runs = 5;
+    int runs = 5, busy = 1;
     std::string gameBinary;
     bool pacingOnly = false;
     for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -341,6 +364,7 @@ int main(int argc, char** argv) {
         } else if (args[i] == "--seconds") seconds = std::atof(args[i + 1].c_str());
         else if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--hold") hold = std::atof(args[i + 1].c_str());
+        else if (args[i] == "--busy") busy = std::max(0, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--game") gameBinary = args[i + 1];
         else {
             std::fprintf(stderr, "quill_bench_window: unknown option '%s'\n", args[i].c_str());
@@ -355,10 +379,17 @@ int main(int argc, char** argv) {
     const std::string secondsArg = std::to_string(seconds), holdArg = std::to_string(hold);
 
     std::printf("Frame pacing: the game in play, %.0f s per run in a 640x384 window (frame intervals in ms)\n", seconds);
-    std::printf("  %-26s %7s %9s %8s %8s %8s %8s %7s %9s\n", "", "frames", "mean fps", "p50", "p99", "max",
+    std::printf("  %-30s %7s %9s %8s %8s %8s %8s %7s %9s\n", "", "frames", "mean fps", "p50", "p99", "max",
                 ">=9ms", "cpu %", "work p99");
     printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
     printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+    if (busy > 0) {
+        std::printf("  with %d other process%s keeping a core busy:\n", busy, busy == 1 ? "" : "es");
+        const std::vector<pid_t> spinners = startBusy(busy);
+        printPacing("our display step, busy", runChild({self, "--child", "pacing", "ours", secondsArg}));
+        printPacing("SFML setFramerateLimit, busy", runChild({self, "--child", "pacing", "library", secondsArg}));
+        stopBusy(spinners);
+    }
     if (pacingOnly) return 0;
 
     std::vector<double> gameStart, bareStart, gameHwm, bareHwm;

@@ -1,7 +1,8 @@
 // FramePacerTest.cpp — the display step's deadline arithmetic, driven by a fake clock:
 // steady frames land exactly on the 1/120 s grid with no drift, a late frame moves the
 // grid instead of rushing the frames after it, a frame only slightly late keeps the grid,
-// and a rate of 0 means no limit. Behaviour only: nothing here sleeps or measures time.
+// a rate of 0 means no limit, and the clock watch before a deadline grows to cover late
+// wake-ups and shrinks back when they stop. Behaviour only: nothing here sleeps or measures time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -153,6 +154,48 @@ TEST(FramePacer, FirstFrameIsShownAtOnceAndAnchorsTheGrid) {
     EXPECT_EQ(pacer.showAt(kStart + kMs), gridPoint(kStart, 1, 120));
     EXPECT_EQ(pacer.showAt(gridPoint(kStart, 1, 120)), gridPoint(kStart, 2, 120));
     EXPECT_EQ(pacer.reanchors(), 0);
+}
+
+TEST(FramePacer, ClockWatchCoversRecentLateWakesWithinBounds) {
+    constexpr std::int64_t kMin = FramePacer::kMinWakeMargin, kMax = FramePacer::kMaxWakeMargin;
+    constexpr std::int64_t kUs = 1'000;
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> lateWakes;  // how late each sleep woke, in order
+        std::int64_t marginAfter;             // the clock watch after them
+    };
+    const Case cases[] = {
+        {"no sleep yet", {}, kMin},
+        {"sleeps on time", std::vector<std::int64_t>(50, 0), kMin},
+        {"a sleep that woke early counts as on time", {-3 * kMs}, kMin},
+        {"late by 50 us: the least watch still covers it", {50 * kUs}, kMin},
+        {"late by 1 ms", {1 * kMs}, 1 * kMs + FramePacer::kWakeReserve},
+        {"the largest recent lateness counts", {1 * kMs, 300 * kUs, 0}, 1 * kMs * 63 / 64 * 63 / 64 + 100 * kUs},
+        {"late by 20 ms: no more than the most", {20 * kMs}, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacer pacer(120);
+        const std::int64_t deadline = kStart + 10 * kMs;
+        for (const std::int64_t late : c.lateWakes) {
+            const std::int64_t wake = pacer.wakeAt(deadline);
+            pacer.slept(wake, wake + late);
+        }
+        EXPECT_NEAR(pacer.wakeMargin(), c.marginAfter, 64);  // to within the fading's rounding
+        EXPECT_EQ(pacer.wakeAt(deadline), deadline - pacer.wakeMargin());
+    }
+
+    // After a burst of late wakes, a calm second brings the watch back to its least.
+    FramePacer pacer(120);
+    pacer.slept(kStart, kStart + 10 * kMs);
+    EXPECT_EQ(pacer.wakeMargin(), kMax);
+    int sleeps = 0;
+    while (pacer.wakeMargin() > kMin && sleeps < 10'000) {
+        pacer.slept(kStart, kStart);
+        ++sleeps;
+    }
+    EXPECT_LE(sleeps, 360) << "the watch should shrink back within three seconds of frames";
+    EXPECT_GE(sleeps, 60) << "the watch should not forget a late wake within half a second";
 }
 
 }  // namespace
