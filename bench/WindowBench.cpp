@@ -255,7 +255,12 @@ double percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::min(i, sorted.size() - 1)];
 }
 
-void printPacing(const char* label, const ChildResult& r) {
+struct Pacing {
+    bool ok = false;
+    double fps = 0, p99 = 0;
+};
+
+Pacing printPacing(const char* label, const ChildResult& r) {
     std::vector<long long> shown, entered;
     auto range = r.values.equal_range("shown");
     for (auto it = range.first; it != range.second; ++it) shown.push_back(std::atoll(it->second.c_str()));
@@ -263,7 +268,7 @@ void printPacing(const char* label, const ChildResult& r) {
     for (auto it = range.first; it != range.second; ++it) entered.push_back(std::atoll(it->second.c_str()));
     if (!r.ok || shown.size() < 3) {
         std::printf("  %-30s failed\n", label);
-        return;
+        return {};
     }
     std::vector<double> intervals;
     for (std::size_t i = 1; i < shown.size(); ++i) intervals.push_back(static_cast<double>(shown[i] - shown[i - 1]) * 1e-6);
@@ -280,6 +285,19 @@ void printPacing(const char* label, const ChildResult& r) {
                 static_cast<double>(intervals.size()) / span, percentile(intervals, 50),
                 percentile(intervals, 99), intervals.back(), static_cast<long>(over9),
                 cpu == r.values.end() ? "?" : cpu->second.c_str(), percentile(work, 99));
+    return {true, static_cast<double>(intervals.size()) / span, percentile(intervals, 99)};
+}
+
+// The closing table's lines for one pacing run.
+void pacingFigures(const std::string& name, const Pacing& ours, const Pacing& library) {
+    using quill::bench::figure;
+    using quill::bench::format;
+    if (!ours.ok) return figure(name, "failed", "120.0 +- 0.2 fps, p99 < 9.0 ms");
+    figure(name, format("%.2f fps", ours.fps) + ", p99 " + format("%.2f ms", ours.p99) +
+                     (library.ok ? "  (SFML's limiter: " + format("%.2f fps", library.fps) + ", p99 " +
+                                       format("%.2f ms)", library.p99)
+                                 : ""),
+           "120.0 +- 0.2 fps, p99 < 9.0 ms");
 }
 
 struct StartRun {
@@ -381,14 +399,19 @@ int main(int argc, char** argv) {
     std::printf("Frame pacing: the game in play, %.0f s per run in a 640x384 window (frame intervals in ms)\n", seconds);
     std::printf("  %-30s %7s %9s %8s %8s %8s %8s %7s %9s\n", "", "frames", "mean fps", "p50", "p99", "max",
                 ">=9ms", "cpu %", "work p99");
-    printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
-    printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+    const Pacing ours = printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
+    const Pacing library =
+        printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+    pacingFigures("pacing, our display step", ours, library);
     if (busy > 0) {
         std::printf("  with %d other process%s keeping a core busy:\n", busy, busy == 1 ? "" : "es");
         const std::vector<pid_t> spinners = startBusy(busy);
-        printPacing("our display step, busy", runChild({self, "--child", "pacing", "ours", secondsArg}));
-        printPacing("SFML setFramerateLimit, busy", runChild({self, "--child", "pacing", "library", secondsArg}));
+        const Pacing oursBusy =
+            printPacing("our display step, busy", runChild({self, "--child", "pacing", "ours", secondsArg}));
+        const Pacing libraryBusy =
+            printPacing("SFML setFramerateLimit, busy", runChild({self, "--child", "pacing", "library", secondsArg}));
         stopBusy(spinners);
+        pacingFigures("pacing, a core kept busy", oursBusy, libraryBusy);
     }
     if (pacingOnly) return 0;
 
@@ -421,6 +444,10 @@ int main(int argc, char** argv) {
     std::printf(")\n  bare SFML window           %8.1f ms   (runs:", bs);
     for (double v : bareStart) std::printf(" %.0f", v);
     std::printf(")\n  ratio game / bare          %8.2f\n", gs / bs);
+    quill::bench::figure("start-up to the first title frame / bare window",
+                         quill::bench::format("%.0f", gs) + quill::bench::format(" / %.0f ms", bs) +
+                             quill::bench::format(" = %.2f x", gs / bs),
+                         "<= 1.10 x");
     std::printf("  of the game's start-up (medians):");
     for (const auto& [what, ms] : callMs) std::printf("  %s %.1f ms", what.c_str(), median(ms));
     std::printf("\n");
@@ -430,6 +457,7 @@ int main(int argc, char** argv) {
     std::printf("  game, in play              %8.1f MB\n", gh);
     std::printf("  bare SFML window           %8.1f MB\n", bh);
     std::printf("  game - bare                %8.1f MB\n", gh - bh);
+    quill::bench::figure("peak memory, game - bare window", quill::bench::format("%+.1f MB", gh - bh), "<= +20 MB");
     std::printf("  resident at the end, game / bare / game - bare:\n");
     for (const auto& [what, mb] : gameResident) {
         const double g = median(mb), b = median(bareResident[what]);
