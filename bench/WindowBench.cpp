@@ -75,12 +75,19 @@ public:
     void clear(quill::Color color) override { inner_.clear(color); }
     void setView(const quill::View& view) override { inner_.setView(view); }
     void draw(const quill::Sprite& sprite) override { inner_.draw(sprite); }
-    void draw(const quill::Text& text) override { inner_.draw(text); }
+    void draw(const quill::Text& text) override {
+        // The first frame's text is where the glyphs are first rasterised.
+        if (shown.empty()) timed("first frame: text", [&] { inner_.draw(text); });
+        else inner_.draw(text);
+    }
     void draw(const quill::Rect& rect) override { inner_.draw(rect); }
     void display() override {
-        if (recording) entered.push_back(monotonicNanoseconds());
+        const long long start = monotonicNanoseconds();
+        if (recording) entered.push_back(start);
         inner_.display();
-        if (recording) shown.push_back(monotonicNanoseconds());
+        const long long end = monotonicNanoseconds();
+        if (recording && shown.empty()) startupCalls.emplace_back("first frame: display", end - start);
+        if (recording) shown.push_back(end);
     }
     void play(quill::SoundId id) override { inner_.play(id); }
     void pause(quill::SoundId id) override { inner_.pause(id); }
