@@ -1,8 +1,8 @@
 // FramePacerTest.cpp — the display step's deadline arithmetic, driven by a fake clock:
 // steady frames land exactly on the 1/120 s grid with no drift, a late frame moves the
 // grid instead of rushing the frames after it, a frame only slightly late keeps the grid,
-// a rate of 0 means no limit, and the clock watch before a deadline grows to cover late
-// wake-ups and shrinks back when they stop. Behaviour only: nothing here sleeps or measures time.
+// a frame a few milliseconds late now and then keeps the exact rate, and a rate of 0
+// means no limit. Behaviour only: nothing here sleeps or measures time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -111,7 +111,7 @@ TEST(FramePacer, LateFrameMovesTheGridAndTheNextFramesAreNotRushed) {
 
 TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
     constexpr int kLateFrame = 10;
-    const std::int64_t lateness[] = {0, 1, 500'000, FramePacer::kDefaultLateTolerance};
+    const std::int64_t lateness[] = {0, 1, 500'000, 2'500'000, FramePacer::kDefaultLateTolerance};
     for (const std::int64_t late : lateness) {
         SCOPED_TRACE("late by " + std::to_string(late) + " ns");
         FramePacer pacer(120);
@@ -132,13 +132,27 @@ TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
     }
 }
 
+TEST(FramePacer, FramesOftenAFewMillisecondsLateKeepTheExactRate) {
+    // A busy machine: every seventh frame is ready 3 ms after its deadline (a late wake-up
+    // or a slow swap). The grid stays, so 1000 s of frames still take exactly 1000 s.
+    FramePacer pacer(120);
+    const auto work = [](int k) {
+        const std::int64_t deadline = gridPoint(kStart, k, 120), previous = gridPoint(kStart, k - 1, 120);
+        return k % 7 == 0 ? deadline + 3 * kMs - previous : 2 * kMs;
+    };
+    const std::vector<std::int64_t> shown = showFrames(pacer, 120'001, work);
+    EXPECT_EQ(shown.back() - shown.front(), 1000 * kSecond);
+    EXPECT_EQ(pacer.reanchors(), 0);
+}
+
 TEST(FramePacer, SustainedSlowFramesRunAtTheirOwnPaceWithoutBursts) {
     // Every frame takes 12 ms: faster than that is impossible, and no frame is shown
     // sooner than 12 ms after the one before it.
     FramePacer pacer(120);
     const std::vector<std::int64_t> shown = showFrames(pacer, 1000, [](int) { return 12 * kMs; });
     for (std::size_t k = 1; k < shown.size(); ++k) ASSERT_EQ(shown[k] - shown[k - 1], 12 * kMs);
-    EXPECT_EQ(pacer.reanchors(), 999);
+    // 3.7 ms late is within the tolerance, 7.3 ms is not: the grid moves every other frame.
+    EXPECT_EQ(pacer.reanchors(), 499);
 }
 
 TEST(FramePacer, RateZeroMeansNoLimit) {
@@ -154,48 +168,6 @@ TEST(FramePacer, FirstFrameIsShownAtOnceAndAnchorsTheGrid) {
     EXPECT_EQ(pacer.showAt(kStart + kMs), gridPoint(kStart, 1, 120));
     EXPECT_EQ(pacer.showAt(gridPoint(kStart, 1, 120)), gridPoint(kStart, 2, 120));
     EXPECT_EQ(pacer.reanchors(), 0);
-}
-
-TEST(FramePacer, ClockWatchCoversRecentLateWakesWithinBounds) {
-    constexpr std::int64_t kMin = FramePacer::kMinWakeMargin, kMax = FramePacer::kMaxWakeMargin;
-    constexpr std::int64_t kUs = 1'000;
-    struct Case {
-        const char* name;
-        std::vector<std::int64_t> lateWakes;  // how late each sleep woke, in order
-        std::int64_t marginAfter;             // the clock watch after them
-    };
-    const Case cases[] = {
-        {"no sleep yet", {}, kMin},
-        {"sleeps on time", std::vector<std::int64_t>(50, 0), kMin},
-        {"a sleep that woke early counts as on time", {-3 * kMs}, kMin},
-        {"late by 50 us: the least watch still covers it", {50 * kUs}, kMin},
-        {"late by 1 ms", {1 * kMs}, 1 * kMs + FramePacer::kWakeReserve},
-        {"the largest recent lateness counts", {1 * kMs, 300 * kUs, 0}, 1 * kMs * 63 / 64 * 63 / 64 + 100 * kUs},
-        {"late by 20 ms: no more than the most", {20 * kMs}, kMax},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FramePacer pacer(120);
-        const std::int64_t deadline = kStart + 10 * kMs;
-        for (const std::int64_t late : c.lateWakes) {
-            const std::int64_t wake = pacer.wakeAt(deadline);
-            pacer.slept(wake, wake + late);
-        }
-        EXPECT_NEAR(pacer.wakeMargin(), c.marginAfter, 64);  // to within the fading's rounding
-        EXPECT_EQ(pacer.wakeAt(deadline), deadline - pacer.wakeMargin());
-    }
-
-    // After a burst of late wakes, a calm second brings the watch back to its least.
-    FramePacer pacer(120);
-    pacer.slept(kStart, kStart + 10 * kMs);
-    EXPECT_EQ(pacer.wakeMargin(), kMax);
-    int sleeps = 0;
-    while (pacer.wakeMargin() > kMin && sleeps < 10'000) {
-        pacer.slept(kStart, kStart);
-        ++sleeps;
-    }
-    EXPECT_LE(sleeps, 360) << "the watch should shrink back within three seconds of frames";
-    EXPECT_GE(sleeps, 60) << "the watch should not forget a late wake within half a second";
 }
 
 }  // namespace

@@ -37,21 +37,24 @@ std::int64_t monotonicNanoseconds() {
     return static_cast<std::int64_t>(ts.tv_sec) * FramePacer::kSecond + ts.tv_nsec;
 }
 
-// Sleeps until `wake`, then watches the clock until `deadline`; returns when the sleep
-// ended, or -1 when it was already past `wake` and did not sleep. The clock watch does
-// not yield: on a busy machine a yield can hand the core away for a whole time slice
-// just when the frame is due.
-std::int64_t waitUntil(std::int64_t wake, std::int64_t deadline) {
-    std::int64_t now = monotonicNanoseconds(), woke = -1;
-    if (now < wake) {
+// Sleeps until shortly before `deadline`, then finishes the wait precisely. The kernel
+// wakes a sleeper a little late (a tenth of a millisecond or more on a busy machine), so
+// the last stretch polls the clock. It does not yield: on a busy machine a yield can hand
+// the core away for a whole time slice just when the frame is due. It does not start
+// polling earlier either: on a machine whose cores are all busy, a longer poll takes
+// the core from the X server and the driver that must show the frame (measured: a
+// wake-up margin that grew with late wake-ups to 2.5 ms lost 10 frames a second there).
+void waitUntil(std::int64_t deadline) {
+    constexpr std::int64_t kFinish = 200'000;  // the last 0.2 ms are not left to the scheduler
+    const std::int64_t wake = deadline - kFinish;
+    if (monotonicNanoseconds() < wake) {
         timespec ts{static_cast<time_t>(wake / FramePacer::kSecond),
                     static_cast<long>(wake % FramePacer::kSecond)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
         }
-        woke = now = monotonicNanoseconds();
     }
-    while (now < deadline) now = monotonicNanoseconds();
-    return woke;
+    while (monotonicNanoseconds() < deadline) {
+    }
 }
 
 // Hands the frame's drawing to the OpenGL driver before the wait, so that a software
@@ -192,9 +195,7 @@ void SfmlPlatform::waitForNextFrame() {
     const std::int64_t at = pacer_.showAt(now);
     if (at <= now) return;
     startRendering();
-    const std::int64_t wake = pacer_.wakeAt(at);
-    const std::int64_t woke = waitUntil(wake, at);
-    if (woke >= 0) pacer_.slept(wake, woke);
+    waitUntil(at);
 }
 
 SoundStatus SfmlPlatform::status(SoundId id) const {
