@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/Keys.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/Keys.h"
+#include "platform/scripted/ScriptedPlatform.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 
 #include "BenchClock.h"
 #include "game/Game.h"
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 
 namespace {
 

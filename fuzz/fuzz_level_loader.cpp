@@ -129,10 +129,6 @@ TileMap expectedLoad(TileMap map, int n, const std::string& text, bool fileExist
                 t.solid = code == 0 || code == 2 || code == 3;
                 if (code == 3) code = 1;
                 t.code = code;
-                t.sprite.setCell(map.sheet, saturatedTimes32(code + 1LL),
-                                 saturatedTimes32(map.tileRow));
-                t.sprite.x = static_cast<float>(32 * c);
-                t.sprite.y = static_cast<float>(32 * r);
             }
     }
     return map;
@@ -154,10 +150,6 @@ void compare(const TileMap& got, const TileMap& want) {
             const quill::Tile &g = got.at(c, r), &w = want.at(c, r);
             if (g.solid != w.solid) broken("solid flag differs", c, r);
             if (g.code != w.code) broken("code differs", c, r);
-            if (g.sprite.image != w.sprite.image || !(g.sprite.cell == w.sprite.cell))
-                broken("cell differs", c, r);
-            if (g.sprite.x != w.sprite.x || g.sprite.y != w.sprite.y)
-                broken("sprite position differs", c, r);
         }
 }
 
@@ -170,12 +162,10 @@ void checkAllowed(const TileMap& map) {
             if (t.solid && t.code != 0 && t.code != 1 && t.code != 2)
                 broken("a solid tile with a code that is never solid", c, r);
             if (!t.solid && (t.code == 0 || t.code == 2)) broken("codes 0 and 2 not solid", c, r);
-            if (t.sprite.image != quill::ImageId::TileSheet) broken("not on the tile sheet", c, r);
-            if (t.sprite.cell.left != saturatedTimes32(t.code + 1LL) ||
-                t.sprite.cell.top != saturatedTimes32(map.tileRow) || t.sprite.cell.width != 32 ||
-                t.sprite.cell.height != 32)
+            const quill::CellRect cell = map.cellOf(c, r);
+            if (cell.left != saturatedTimes32(t.code + 1LL) ||
+                cell.top != saturatedTimes32(map.tileRow) || cell.width != 32 || cell.height != 32)
                 broken("cell is not (32 (code + 1), 32 tileRow)", c, r);
-            if (t.sprite.x != 32.0f * c || t.sprite.y != 32.0f * r) broken("misplaced sprite", c, r);
         }
     for (const quill::Position& p : {map.strangerPos, map.itemPos, map.catPos})
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fmod(p.x, 32.0f) != 0 ||
@@ -198,9 +188,7 @@ TileMap heldMap() {
             constexpr int kCodes[] = {0, 1, 2, 4, -1};
             t.code = kCodes[(c + r) % 5];
             t.solid = t.code == 0 || t.code == 2;
-            t.sprite.setCell(map.sheet, 32 * (t.code + 1), 32 * 7);
-            t.sprite.x = 32.0f * c;
-            t.sprite.y = 32.0f * r;
+            map.tileRow = 7;
         }
     return map;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/Keys.h"
-#include "sim/Script.h"
+#include "platform/Keys.h"
+#include "platform/scripted/Script.h"
 
 namespace {
 

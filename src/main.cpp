@@ -1,6 +1,6 @@
 // main.cpp — builds the SFML platform and runs the game; nothing else.
 #include "game/Game.h"
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 
 int main() {
     quill::SfmlPlatform platform;

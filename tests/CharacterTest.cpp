@@ -69,7 +69,7 @@ TEST(Character, ConstructionValues) {
     EXPECT_EQ(c.jumpFramesMax, 6);
     EXPECT_EQ(c.cellLeft, 0.0f);
     EXPECT_EQ(c.cellTop, 0.0f);
-    EXPECT_EQ(c.speech, "I am Error.");
+    EXPECT_EQ(lineText(c.speech), "I am Error.");
     EXPECT_EQ(c.sprite.image, ImageId::None);
     EXPECT_EQ(c.sprite.color, (Color{255, 255, 255, 255}));
 }
@@ -90,7 +90,7 @@ TEST(Character, SetupDressesByTypeAndResetsEverything) {
         c.setup(d.type, kSheet, 96.0f, 320.0f);
         const std::string who = "type " + std::to_string(d.type);
         EXPECT_EQ(c.type, d.type) << who;
-        EXPECT_EQ(c.speech, d.speech) << who;
+        EXPECT_EQ(lineText(c.speech), d.speech) << who;
         EXPECT_EQ(c.cellLeft, static_cast<float>(d.left)) << who;
         EXPECT_EQ(c.cellTop, static_cast<float>(d.top)) << who;
         EXPECT_EQ(c.sprite.image, kSheet) << who;

@@ -51,6 +51,29 @@ TEST(FrameLoopEvents, AQuietFrameRepeatsTheLastEventTaken) {
     EXPECT_FALSE(s.game().paused) << "a click keeps the game running until a pausing event";
 }
 
+TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
+    // Each tile a different non-solid code, so each draw call names its tile by its cell.
+    scenario::LevelBlock block;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) block.set(c, r, 4 + r * kColumns + c);
+    block.header[testlevels::kTileRow] = 3;
+    Scenario s({block});
+    s.frames(1);
+    // The world's frame begins with the tiles.
+    const std::vector<DrawCall>& calls = s.lastFrame();
+    ASSERT_GE(calls.size(), static_cast<std::size_t>(kTileCount));
+    for (int i = 0; i < kTileCount; ++i) {
+        const int r = i / kColumns, c = i % kColumns;
+        const DrawCall& call = calls[static_cast<std::size_t>(i)];
+        ASSERT_EQ(call.kind, DrawCall::Kind::Sprite);
+        EXPECT_EQ(call.sprite.x, 32.0f * c) << "draw call " << i;
+        EXPECT_EQ(call.sprite.y, 32.0f * r) << "draw call " << i;
+        EXPECT_EQ(call.sprite.image, ImageId::TileSheet);
+        EXPECT_EQ(call.sprite.cell, (CellRect{32 * (4 + i + 1), 96, 32, 32})) << "draw call " << i;
+    }
+}
+
+
 TEST(FrameLoopEvents, OneEventIsTakenPerFrameInArrivalOrder) {
     Scenario s({talkRoom()});
     s.placeVodiv(500);
@@ -224,7 +247,7 @@ TEST(FrameLoopFade, SixtyTwoDarkerFramesThenTheNextLevelOnTheSixtyThird) {
     // Back at (0, 0), then this frame's update: one step of gravity.
     EXPECT_EQ(g.player.x, 0.0f);
     EXPECT_EQ(g.player.y, 0.15f);
-    EXPECT_EQ(g.caption.string, "");
+    EXPECT_EQ(g.caption.text(), "");
     EXPECT_EQ(g.caption.color, lastLineColor);
     EXPECT_EQ(g.caption.x, lastLineX);
     EXPECT_EQ(g.caption.y, lastLineY);
@@ -372,7 +395,7 @@ TEST(FrameLoopDraw, PlayingDrawsTheWorldInItsOrder) {
     expectSpriteAt(after[245], g.goalMarker.sprite, g.goalMarker.x, g.goalMarker.y, "goal");
     expectSpriteAt(after[246], g.player.sprite, g.player.x, g.player.y, "Vodiv");
     EXPECT_FALSE(after[246].sprite.mirrored);
-    EXPECT_EQ(after[247].text.string, g.player.speech);
+    EXPECT_EQ(after[247].text.string, lineText(g.player.speech));
     EXPECT_EQ(after[248].kind, DrawCall::Kind::Rect);
 }
 

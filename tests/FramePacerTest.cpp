@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/FramePacer.h"
+#include "platform/FramePacer.h"
 
 namespace quill {
 namespace {

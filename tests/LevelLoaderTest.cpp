@@ -40,11 +40,8 @@ void expectTile(const TileMap& map, int c, int r, int codeRead, int tileRow,
     const Tile& tile = map.at(c, r);
     EXPECT_EQ(tile.solid, look.solid) << where << " tile (" << c << ", " << r << ")";
     EXPECT_EQ(tile.code, look.code) << where << " tile (" << c << ", " << r << ")";
-    EXPECT_EQ(tile.sprite.cell, (CellRect{32 * (look.code + 1), 32 * tileRow, 32, 32}))
+    EXPECT_EQ(map.cellOf(c, r), (CellRect{32 * (look.code + 1), 32 * tileRow, 32, 32}))
         << where << " tile (" << c << ", " << r << ")";
-    EXPECT_EQ(tile.sprite.image, ImageId::TileSheet);
-    EXPECT_EQ(tile.sprite.x, 32.0f * c);
-    EXPECT_EQ(tile.sprite.y, 32.0f * r);
 }
 
 void expectHeader(const TileMap& map, const std::array<int, testlevels::kHeaderCount>& h,
@@ -88,10 +85,6 @@ void expectSameMap(const TileMap& a, const TileMap& b, const std::string& where)
         const Tile &p = a.tiles[static_cast<std::size_t>(i)], &q = b.tiles[static_cast<std::size_t>(i)];
         EXPECT_EQ(p.solid, q.solid) << where << " element " << i;
         EXPECT_EQ(p.code, q.code) << where << " element " << i;
-        EXPECT_EQ(p.sprite.cell, q.sprite.cell) << where << " element " << i;
-        EXPECT_EQ(p.sprite.image, q.sprite.image) << where << " element " << i;
-        EXPECT_EQ(p.sprite.x, q.sprite.x) << where << " element " << i;
-        EXPECT_EQ(p.sprite.y, q.sprite.y) << where << " element " << i;
     }
 }
 
@@ -137,9 +130,7 @@ TEST(LevelLoader, TileCodesGiveSolidFlagStoredCodeAndCell) {
         const Tile& tile = map.at(6, 4);
         EXPECT_EQ(tile.solid, k.solid) << "code " << k.codeRead;
         EXPECT_EQ(tile.code, k.stored) << "code " << k.codeRead;
-        EXPECT_EQ(tile.sprite.cell, (CellRect{k.cellLeft, 64, 32, 32})) << "code " << k.codeRead;
-        EXPECT_EQ(tile.sprite.x, 192.0f);
-        EXPECT_EQ(tile.sprite.y, 128.0f);
+        EXPECT_EQ(map.cellOf(6, 4), (CellRect{k.cellLeft, 64, 32, 32})) << "code " << k.codeRead;
         EXPECT_FALSE(map.at(7, 4).solid);
     }
 }
@@ -186,7 +177,7 @@ TEST(LevelLoader, ReadsTheWorkedExampleBlock) {
                 solid = true;
             }
             EXPECT_EQ(tile.solid, solid) << c << ", " << r;
-            EXPECT_EQ(tile.sprite.cell, cell) << c << ", " << r;
+            EXPECT_EQ(map.cellOf(c, r), cell) << c << ", " << r;
         }
     }
     EXPECT_EQ(map.at(16, 10).code, 1);

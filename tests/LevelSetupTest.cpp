@@ -50,12 +50,12 @@ TEST(LevelSetup, TheFirstPlacementPutsEveryObjectOfLevelOne) {
 
     expectAt(g.stranger.x, g.stranger.y, 448, 318, "stranger");
     EXPECT_EQ(g.stranger.type, 1);
-    EXPECT_EQ(g.stranger.speech, kInsuranceLine);
+    EXPECT_EQ(lineText(g.stranger.speech), kInsuranceLine);
     EXPECT_EQ(g.stranger.sprite.cell, (CellRect{224, 0, 32, 32}));
 
     expectAt(g.cat.x, g.cat.y, 288, 318, "cat");
     EXPECT_EQ(g.cat.type, 5);
-    EXPECT_EQ(g.cat.speech, kCatLine);
+    EXPECT_EQ(lineText(g.cat.speech), kCatLine);
     EXPECT_EQ(g.cat.sprite.cell, (CellRect{128, 96, 32, 32}));
     EXPECT_FALSE(g.cat.animated);
 
@@ -71,7 +71,7 @@ TEST(LevelSetup, TheFirstPlacementPutsEveryObjectOfLevelOne) {
     }
 
     expectAt(g.player.x, g.player.y, 0, 0, "Vodiv as constructed");
-    EXPECT_EQ(g.caption.string, kHelpText);
+    EXPECT_EQ(g.caption.text(), kHelpText);
     EXPECT_EQ(g.caption.color, (Color{128, 96, 71, 255}));
     EXPECT_EQ(g.caption.x, 12.0f);
     EXPECT_EQ(g.caption.y, 260.0f);
@@ -102,7 +102,7 @@ TEST(LevelSetup, ALevelChangePutsEveryObjectOfTheNewLevel) {
             EXPECT_FALSE(piece.visible);
         }
         expectAt(g.player.x, g.player.y, 0, 0, "Vodiv");
-        EXPECT_EQ(g.caption.string, "");
+        EXPECT_EQ(g.caption.text(), "");
     }
 }
 
@@ -119,7 +119,7 @@ TEST(LevelSetup, ALevelChangeResetsWhatTheLastLevelChangedAndKeepsTheRest) {
     ASSERT_TRUE(g.player.facingLeft);
     const Color lineColor = g.caption.color;
     const float lineX = g.caption.x, lineY = g.caption.y;
-    ASSERT_EQ(g.caption.string, g.player.speech);
+    ASSERT_EQ(g.caption.line, g.player.speech);
     ASSERT_TRUE(s.runUntil([](const Game& game) { return game.levelNumber == 2; }, 400));
 
     // The frame of the change also ran each object's first update: 0.15 of gravity
@@ -127,7 +127,7 @@ TEST(LevelSetup, ALevelChangeResetsWhatTheLastLevelChangedAndKeepsTheRest) {
     expectAt(g.player.x, g.player.y, 0, 0.15f, "Vodiv");
     EXPECT_TRUE(g.player.facingLeft) << "his facing carries over";
     EXPECT_EQ(g.player.vx, 0.0f);
-    EXPECT_EQ(g.caption.string, "");
+    EXPECT_EQ(g.caption.text(), "");
     EXPECT_EQ(g.caption.color, lineColor);
     EXPECT_EQ(g.caption.x, lineX);
     EXPECT_EQ(g.caption.y, lineY);
@@ -171,7 +171,7 @@ TEST(LevelSetup, TypesOutsideTheTablesTakeTheirLastRow) {
                        atLevel(level));
             const Game& g = s.game();
             EXPECT_EQ(g.stranger.type, c.strangerType) << "the type is stored as given";
-            EXPECT_EQ(g.stranger.speech, c.speech);
+            EXPECT_EQ(lineText(g.stranger.speech), c.speech);
             EXPECT_EQ(g.stranger.sprite.cell, c.strangerCell);
             EXPECT_FALSE(g.stranger.animated);
             EXPECT_EQ(g.actionItem.type, c.itemType);

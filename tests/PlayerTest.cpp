@@ -67,7 +67,7 @@ TEST(Player, ConstructionValues) {
     EXPECT_EQ(p.jumpFramesMax, 6);
     EXPECT_EQ(p.animFrame, 0);
     EXPECT_EQ(p.animTicks, 0);
-    EXPECT_EQ(p.speech, "I just want to be alone!");
+    EXPECT_EQ(lineText(p.speech), "I just want to be alone!");
     EXPECT_EQ(p.sprite.image, ImageId::None);
     EXPECT_EQ(p.sprite.color, (Color{255, 255, 255, 255}));
 }
@@ -486,7 +486,7 @@ TEST(Player, ResetForLevelKeepsFacingCellAndSpeech) {
         p.animFrame = 3;
         p.animTicks = 7;
         p.sprite.setCell(ImageId::ActorSheet, 0, 96);
-        p.speech = "Leave me be.";
+        p.speech = Line::Cat;
         p.resetForLevel();
         EXPECT_EQ(p.x, 0.0f);
         EXPECT_EQ(p.y, 0.0f);
@@ -501,7 +501,7 @@ TEST(Player, ResetForLevelKeepsFacingCellAndSpeech) {
         EXPECT_EQ(p.facingLeft, facingLeft);
         EXPECT_EQ(p.sprite.image, ImageId::ActorSheet);
         EXPECT_EQ(p.sprite.cell, (CellRect{0, 96, 32, 32}));
-        EXPECT_EQ(p.speech, "Leave me be.");
+        EXPECT_EQ(p.speech, Line::Cat);
     }
 }
 

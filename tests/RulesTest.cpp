@@ -59,25 +59,25 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
         if (*c.keys) s.run(std::string("press ") + c.keys + "\n");
         const Character stranger = g.stranger, cat = g.cat;
         s.frames(1);
-        const Text& caption = g.caption;
+        const ShownText& caption = g.caption;
         switch (c.speaker) {
         case Speaker::None:
-            EXPECT_EQ(caption.string, kHelpText);
+            EXPECT_EQ(caption.text(), kHelpText);
             break;
         case Speaker::Stranger:
-            EXPECT_EQ(caption.string, stranger.speech);
+            EXPECT_EQ(caption.line, stranger.speech);
             EXPECT_EQ(caption.color, kBlack);
             EXPECT_EQ(caption.x, stranger.x - 60);
             EXPECT_EQ(caption.y, stranger.y - 16);
             break;
         case Speaker::Cat:
-            EXPECT_EQ(caption.string, cat.speech);
+            EXPECT_EQ(caption.line, cat.speech);
             EXPECT_EQ(caption.color, kBlue);
             EXPECT_EQ(caption.x, cat.x - 60);
             EXPECT_EQ(caption.y, cat.y - 16);
             break;
         case Speaker::Vodiv:
-            EXPECT_EQ(caption.string, g.player.speech);
+            EXPECT_EQ(caption.line, g.player.speech);
             EXPECT_EQ(caption.color, kRed);
             EXPECT_EQ(caption.x, c.vodivX - 60);
             EXPECT_EQ(caption.y, kFloorY - 16);
@@ -94,10 +94,10 @@ TEST(RulesSpeech, NearMeansACentreDistanceBelowSixtyFour) {
     // Level with the stranger, exactly 64 px to its left: not near.
     s.placeVodiv(g.stranger.x - 64, g.stranger.y);
     s.frames(1);
-    EXPECT_EQ(g.caption.string, kHelpText);
+    EXPECT_EQ(g.caption.text(), kHelpText);
     s.placeVodiv(g.stranger.x - 63.5f, g.stranger.y);
     s.frames(1);
-    EXPECT_EQ(g.caption.string, g.stranger.speech);
+    EXPECT_EQ(g.caption.line, g.stranger.speech);
 }
 
 TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheItemIsUsed) {
@@ -106,11 +106,11 @@ TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheI
     const Game& g = s.game();
     s.placeVodiv(160);
     s.frames(1);
-    ASSERT_EQ(g.caption.string, g.stranger.speech);
-    const Text line = g.caption;
+    ASSERT_EQ(g.caption.line, g.stranger.speech);
+    const ShownText line = g.caption;
     s.placeVodiv(500);
     s.frames(30);
-    EXPECT_EQ(g.caption.string, line.string);
+    EXPECT_EQ(g.caption.line, line.line);
     EXPECT_EQ(g.caption.x, line.x);
     EXPECT_EQ(g.caption.y, line.y);
 
@@ -123,7 +123,7 @@ TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheI
     s.game().stranger.vx = s.game().stranger.vy = 0;
     s.placeVodiv(160);
     s.frames(1);
-    EXPECT_EQ(g.caption.string, g.player.speech) << "Vodiv's line stays; the stranger is silent";
+    EXPECT_EQ(g.caption.line, g.player.speech) << "Vodiv's line stays; the stranger is silent";
 }
 
 TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
@@ -171,7 +171,7 @@ TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
     g.stranger.vx = 1.0f;  // the push is added to what the stranger already has
     s.run("press X\nframes 1\n");
     EXPECT_TRUE(s.started(SoundId::Gush));
-    EXPECT_EQ(g.caption.string, g.player.speech);
+    EXPECT_EQ(g.caption.line, g.player.speech);
     EXPECT_EQ(g.caption.color, kRed);
     EXPECT_EQ(g.actionItem.sprite.cell, (CellRect{160, 32, 32, 32}));
     EXPECT_TRUE(g.goalMarker.itemUsed);

@@ -378,6 +378,11 @@ void expectShape(const Json& f) {
             case 'b': EXPECT_EQ(v.type, T::Bool) << what; break;
             case 's': EXPECT_EQ(v.type, T::String) << what; break;
             case 'z': EXPECT_TRUE(v.type == T::String || v.type == T::Null) << what; break;
+            case 'h':  // 16 lower-case hex digits
+                ASSERT_EQ(v.type, T::String) << what;
+                EXPECT_EQ(v.text.size(), 16u) << what;
+                EXPECT_EQ(v.text.find_first_not_of("0123456789abcdef"), std::string::npos) << what;
+                break;
             case 'c':
                 ASSERT_EQ(v.type, T::Array) << what;
                 ASSERT_EQ(v.items.size(), 2u) << what;
@@ -393,7 +398,7 @@ void expectShape(const Json& f) {
          {"gameFinished", 'b'}, {"quitRequested", 'b'}, {"fadeAlpha", 'i'}, {"event", 'z'},
          {"view", '*'}, {"player", '*'}, {"stranger", '*'}, {"cat", '*'}, {"item", '*'},
          {"pieces", '*'}, {"goal", '*'}, {"caption", '*'}, {"sounds", '*'}, {"music", 's'},
-         {"solid", 'i'}},
+         {"solid", 'i'}, {"hash", 'h'}},
         "trace");
     ASSERT_EQ(f["view"].items.size(), 4u);
     for (const Json& v : f["view"].items) EXPECT_EQ(v.type, T::Number);

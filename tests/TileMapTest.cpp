@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestLevels.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/ScriptedPlatform.h"
 #include "world/TileMap.h"
 
 namespace quill {
@@ -136,31 +136,6 @@ TEST(TileMapStorage, TilesAreStoredColumnByColumn) {
     const Expect expects[] = {{12, 7}, {1, 5}, {239, 9}, {228, 4}, {11, 6}, {0, 1}};
     for (const Expect& e : expects) EXPECT_EQ(map.tiles[e.element].code, e.code) << e.element;
     EXPECT_EQ(&map.at(1, 0), &map.tiles[12]);
-}
-
-TEST(TileMapDraw, EveryTileRowByRowAtItsPosition) {
-    // Each tile a different non-solid code, so each draw call names its tile by its cell.
-    LevelBlock block;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) block.set(c, r, 4 + r * kColumns + c);
-    block.header[testlevels::kTileRow] = 3;
-    const TileMap map = mapOf(block);
-
-    ScriptedPlatform platform;
-    platform.clear(Color{});
-    map.draw(platform);
-    platform.display();
-    const std::vector<DrawCall>& calls = platform.lastFrame();
-    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kTileCount));
-    for (int i = 0; i < kTileCount; ++i) {
-        const int r = i / kColumns, c = i % kColumns;
-        const DrawCall& call = calls[static_cast<std::size_t>(i)];
-        ASSERT_EQ(call.kind, DrawCall::Kind::Sprite);
-        EXPECT_EQ(call.sprite.x, 32.0f * c) << "draw call " << i;
-        EXPECT_EQ(call.sprite.y, 32.0f * r) << "draw call " << i;
-        EXPECT_EQ(call.sprite.image, ImageId::TileSheet);
-        EXPECT_EQ(call.sprite.cell, (CellRect{32 * (4 + i + 1), 96, 32, 32})) << "draw call " << i;
-    }
 }
 
 // --- the fast query against the plain scan -------------------------------------------

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "sim/Simulation.h"
+#include "sim/Trace.h"
 
 namespace quill {
 namespace {
@@ -28,7 +29,7 @@ void setEveryFloat(Simulation& sim, float v) {
                      &g.goalMarker.vx, &g.goalMarker.vy, &g.caption.x, &g.caption.y})
         *f = v;
     for (Prop& p : g.flyingPieces) p.x = p.y = p.vx = p.vy = v;
-    sim.platform.setView(View{v, v, v, v});
+    g.view = View{v, v, v, v};
 }
 constexpr int kFloatsInATraceLine = 23 + 8 + 4;
 
@@ -37,6 +38,14 @@ std::string printfText(float v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
     return buffer;
+}
+
+// The line without its "hash" field, which changes with every value.
+std::string withoutHash(const std::string& line) {
+    const std::size_t at = line.find(",\"hash\":\"");
+    if (at == std::string::npos) return line;
+    const std::size_t end = line.find('"', at + 9);
+    return end == std::string::npos ? line : line.substr(0, at) + line.substr(end + 1);
 }
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to, int& count) {
@@ -63,14 +72,14 @@ TEST(TraceNumbers, EveryFloatIsWrittenAsPrintfWritesIt) {
 
     constexpr float kSentinel = 4321.125f;
     setEveryFloat(sim, kSentinel);
-    const std::string withSentinel = traceLine(sim);
+    const std::string withSentinel = withoutHash(traceLine(sim));
     for (const float v : tricky) {
         SCOPED_TRACE(printfText(v));
         setEveryFloat(sim, v);
         int replaced = 0;
         const std::string expected = replaceAll(withSentinel, "4321.125", printfText(v), replaced);
         ASSERT_EQ(replaced, kFloatsInATraceLine) << "the sentinel should stand in every float field";
-        EXPECT_EQ(traceLine(sim), expected);
+        EXPECT_EQ(withoutHash(traceLine(sim)), expected);
     }
 }
 

@@ -12,19 +12,19 @@ constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed lim
 constexpr int kStandTicks = 56;  // each of the two frames shows for 57 updates
 
 struct Dress {
-    const char* speech;
+    Line speech;
     int cellLeft, cellTop;
     bool animated;
 };
 
 // By type; the last row serves the cat (5) and every type outside 0..4.
 constexpr Dress kDress[] = {
-    {"Can you help me cross\nthe street?.", 128, 0, true},
-    {"I can offer you a GREAT\ndeal on life insurance!", 224, 0, true},
-    {"Heh. You'll never become as cool\nas me.", 160, 64, true},
-    {"You never call since you\nentered Tollerfest...", 192, 64, true},
-    {"I have your package, sir.", 32, 96, false},
-    {"            =^.^=", 128, 96, false},
+    {Line::Lady, 128, 0, true},
+    {Line::Insurer, 224, 0, true},
+    {Line::CoolKid, 160, 64, true},
+    {Line::OldFriend, 192, 64, true},
+    {Line::Postman, 32, 96, false},
+    {Line::Cat, 128, 96, false},
 };
 
 }  // namespace

@@ -2,9 +2,8 @@
 // the room, fall, slide to a stop after a push and play a two-frame standing animation.
 #pragma once
 
-#include <string>
-
-#include "game/Platform.h"
+#include "actors/Lines.h"
+#include "platform/Platform.h"
 
 namespace quill {
 
@@ -26,7 +25,7 @@ struct Character {
     int jumpFramesMax = 6;
     float cellLeft = 0;      // base cell of the animation on the sheet
     float cellTop = 0;
-    std::string speech = "I am Error.";
+    Line speech = Line::Unset;
 
     // Shows the cell (left, top) of `sheet`; the animation's base cell stays.
     void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }

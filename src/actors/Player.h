@@ -4,9 +4,8 @@
 // applyKeys (before the interaction rules) and update (in every frame) once each.
 #pragma once
 
-#include <string>
-
-#include "game/Platform.h"
+#include "actors/Lines.h"
+#include "platform/Platform.h"
 
 namespace quill {
 
@@ -32,7 +31,7 @@ struct Player {
     int jumpFramesMax = 6;    // what a ceiling hit writes into jumpFrames
     int animFrame = 0;        // row of the sheet's first column: 0..1 standing, 2..3 walking
     int animTicks = 0;
-    std::string speech = "I just want to be alone!";
+    Line speech = Line::Vodiv;
 
     // Called once per frame before the interaction rules (not during a fade or after
     // the ending): Space jumps, the arrows push and turn him.

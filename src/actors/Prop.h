@@ -3,7 +3,7 @@
 // the tiles and the room's edges; they take no input and have no animation.
 #pragma once
 
-#include "game/Platform.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

@@ -3,7 +3,7 @@
 // the display. The simulation runs on while paused; only the picture and music change.
 #include "game/Game.h"
 
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 namespace {
@@ -38,7 +38,7 @@ void Game::frame() {
     if (paused && gameFinished) {
         // A black frame.
     } else if (paused) {
-        platform->draw(screenText);
+        platform->draw(screenText.drawn());
         drawPlayer();
         if (platform->status(SoundId::Music) != SoundStatus::Paused) platform->pause(SoundId::Music);
     } else if (gameFinished) {
@@ -108,13 +108,27 @@ void Game::drawPlayer() {
     platform->draw(player.sprite);
 }
 
+// Every tile, row by row, as a cell of the tile sheet.
+void Game::drawTiles() {
+    Sprite sprite;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const CellRect cell = tileMap.cellOf(c, r);
+            sprite.setCell(ImageId::TileSheet, cell.left, cell.top);
+            sprite.x = static_cast<float>(kTileSize * c);
+            sprite.y = static_cast<float>(kTileSize * r);
+            platform->draw(sprite);
+        }
+    }
+}
+
 void Game::drawWorld() {
     const auto drawAt = [this](Sprite& sprite, float x, float y) {
         sprite.x = x;
         sprite.y = y;
         platform->draw(sprite);
     };
-    tileMap.draw(*platform);
+    drawTiles();
     drawAt(actionItem.sprite, actionItem.x, actionItem.y);
     for (Prop& piece : flyingPieces)
         if (piece.visible) drawAt(piece.sprite, piece.x, piece.y);
@@ -122,7 +136,7 @@ void Game::drawWorld() {
     drawAt(cat.sprite, cat.x, cat.y);
     if (goalMarker.itemUsed) drawAt(goalMarker.sprite, goalMarker.x, goalMarker.y);
     drawPlayer();
-    platform->draw(caption);
+    platform->draw(caption.drawn());
     platform->draw(fadeOverlay);
 }
 
@@ -132,11 +146,11 @@ void Game::drawEnding() {
     caption.y = 16;
     caption.color = Color{};
     caption.size = 30;
-    caption.string = kEndingText;
+    caption.line = Line::Ending;
     view = View{320, 186, 320, 186};
     platform->setView(view);
     platform->stop(SoundId::Music);
-    platform->draw(caption);
+    platform->draw(caption.drawn());
 }
 
 // The camera follows Vodiv, held inside the room sideways and at the bottom, not at the top.

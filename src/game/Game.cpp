@@ -17,8 +17,8 @@ void Game::startUp() {
     fadeOverlay = Rect{0, 0, kLevelWidth, kLevelHeight, Color{0, 0, 0, 0}};
     fadeAlpha = 0;
     // 8. The two texts.
-    screenText = Text{"PAUSED", 9, Color{}, 0, 0};
-    caption = Text{kHelpText, 9, Color{128, 96, 71, 255}, 12, 260};
+    screenText = ShownText{Line::Paused, 9, Color{}, 0, 0};
+    caption = ShownText{Line::Help, 9, Color{128, 96, 71, 255}, 12, 260};
     // 9. Sounds, each decoded whole.
     platform->loadSound(SoundId::Gush, paths.gush);
     platform->loadSound(SoundId::Click, paths.click);
@@ -27,7 +27,7 @@ void Game::startUp() {
     platform->loadSound(SoundId::Music, paths.music);
     // 10. The room with level 1, then the actors' own copy of the sheet.
     tileMap = TileMap{};
-    tileMap.build(*platform, paths.sprites);
+    platform->loadImage(ImageId::TileSheet, paths.sprites);
     levelNumber = 1;
     tileMap.loadLevel(1, paths.levels);
     platform->loadImage(ImageId::ActorSheet, paths.sprites);
@@ -53,30 +53,29 @@ void Game::step() {
     // The title and intro take at most one event per frame; a key press ends them after
     // that frame has been shown. A screen whose time is up shows no frame.
     if (screen == Screen::Title) {
-        if (screenFrame(4.0f, 30, kTitleText, 100, 75)) return;
+        if (screenFrame(4.0f, 30, Line::Title, 100, 75)) return;
         if (screen == Screen::Title) screen = Screen::Intro;
     }
     if (screen == Screen::Intro) {
-        if (screenFrame(9.0f, 24, kIntroText, 0, 0)) return;
+        if (screenFrame(9.0f, 24, Line::Intro, 0, 0)) return;
         screen = Screen::Play;
         enterLoop();
     }
     frame();
 }
 
-bool Game::screenFrame(float limitSeconds, unsigned size, const std::string& text, float x,
-                       float y) {
+bool Game::screenFrame(float limitSeconds, unsigned size, Line text, float x, float y) {
     if (platform->clockSeconds() >= limitSeconds) return false;
     Event event;
     if (platform->pollEvent(event)) lastEvent = event;
     if (lastEvent.type == EventType::KeyPressed) paused = false;
     platform->clear(Color{0, 0, 0, 255});
     screenText.size = size;
-    screenText.string = text;
+    screenText.line = text;
     screenText.color = Color{};
     screenText.x = x;
     screenText.y = y;
-    platform->draw(screenText);
+    platform->draw(screenText.drawn());
     shownScreen = screen;
     platform->display();
     if (!paused) {
@@ -88,7 +87,7 @@ bool Game::screenFrame(float limitSeconds, unsigned size, const std::string& tex
 
 void Game::skipScreens() {
     screenText.size = 30;
-    screenText.string = kTitleText;
+    screenText.line = Line::Title;
     screenText.color = Color{};
     screenText.x = 100;
     screenText.y = 75;
@@ -104,7 +103,7 @@ void Game::startAtLevel(int n) {
 }
 
 void Game::enterLoop() {
-    screenText.string = "PAUSED";
+    screenText.line = Line::Paused;
     screenText.x = 40;
     screenText.y = 260;
     player.sprite.setCell(ImageId::ActorSheet, 0, 0);

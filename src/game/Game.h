@@ -2,9 +2,9 @@
 // pause, fade, level advance and camera, the placing of the actors for each level, and
 // the rules by which the actors act on one another.
 //
-// Everything the rules decide lives in the plain fields below, so a Game can be copied
-// (the solver clones it) and checked field by field (the tests and the simulator's
-// trace). The window, the keyboard, the clock, the drawing and the sounds are reached
+// Everything the rules decide lives in its GameState, one plain value that can be
+// copied (the solver goes back to saved states), hashed and checked field by field (the
+// tests and the simulator's trace). The window, the keyboard, the clock, the drawing and the sounds are reached
 // only through `Platform`.
 #pragma once
 
@@ -13,25 +13,17 @@
 #include <string>
 #include <utility>
 
-#include "actors/Character.h"
-#include "actors/Player.h"
-#include "actors/Prop.h"
-#include "game/Platform.h"
-#include "world/TileMap.h"
+#include "game/GameState.h"
+#include "platform/Platform.h"
 
 namespace quill {
 
 inline const std::string kWindowTitle = "Quillibrant by morvane :: TF22 48-hr Game";
-inline const std::string kHelpText = "Arrows Move\n'Space' Jumps\n'X' or 'C': Actions";
-inline const std::string kTitleText =
-    "    Quillibrant\n\n\n\n Tollerfest 22\n Theme: 'Alone'\n  by: morvane\n(Ostrevalline)";
-inline const std::string kIntroText =
-    "\nVodiv likes to be alone.\nHe spends time\nalone at the computer\nmost days.\n\nToday, "
-    "though, he\ngot a delivery note\nsaying he had\na new computer waiting for him\nat the "
-    "Post Office.\n\npress a key to begin...";
-inline const std::string kEndingText =
-    "So Vodiv signed for\nhis new computer at\nthe Post Office.\n\nHowever, since he\nis all "
-    "alone,\nthere is no one to\nhelp him carry it\nhome.\n\nThe End.";
+// The screens' texts, as the tests and tools compare them.
+inline const std::string kHelpText{lineText(Line::Help)};
+inline const std::string kTitleText{lineText(Line::Title)};
+inline const std::string kIntroText{lineText(Line::Intro)};
+inline const std::string kEndingText{lineText(Line::Ending)};
 
 constexpr int kLastLevel = 5;
 constexpr unsigned kFrameRate = 120;
@@ -48,10 +40,10 @@ struct AssetPaths {
     std::string levels = kLevelFile;
 };
 
-// Which screen the game is on. The ending is the frame loop with gameFinished set.
-enum class Screen : std::uint8_t { Title, Intro, Play };
-
-class Game {
+// The game: its state (GameState, all that the rules change) and what drives it: the
+// platform it runs on and the files it reads. Copying a Game's state with
+// `game.state() = saved` goes back to a saved moment.
+class Game : public GameState {
 public:
     explicit Game(Platform& platform, AssetPaths paths = {})
         : platform(&platform), paths(std::move(paths)) {}
@@ -79,34 +71,15 @@ public:
     void checkGoal();
     void frame();
 
-    // --- state: fields in the order start-up builds them ---------------------------------
+    GameState& state() { return *this; }
+    const GameState& state() const { return *this; }
+
+    // --- not state: where the game runs and what it reads --------------------------------
     Platform* platform;
     AssetPaths paths;
-    Screen screen = Screen::Title;
-    Screen shownScreen = Screen::Title;  // the screen of the last frame displayed
-    bool gameFinished = false;
-    View view;
-    Rect fadeOverlay;
-    std::uint8_t fadeAlpha = 0;
-    Text screenText;
-    Text caption;
-    TileMap tileMap;
-    int levelNumber = 1;
-    Player player;
-    Character stranger;
-    Character cat;
-    std::array<Prop, 2> flyingPieces{};
-    GoalMarker goalMarker;
-    bool paused = true;
-    Prop actionItem;
-    bool levelComplete = false;
-    bool catGreetingPending = true;
-    Event lastEvent;             // the one event record; keeps its event on quiet frames
-    bool lastEventOnEnding = false;  // lastEvent was taken while the ending showed
-    bool quitRequested = false;
 
 private:
-    bool screenFrame(float limitSeconds, unsigned size, const std::string& text, float x, float y);
+    bool screenFrame(float limitSeconds, unsigned size, Line text, float x, float y);
     void enterLoop();
     void takeEvent();
     void fadeStep();
@@ -115,7 +88,8 @@ private:
     void drawPlayer();
     void drawEnding();
     void followPlayer();
-    void showLine(Color color, const std::string& speech, float x, float y);
+    void showLine(Color color, Line speech, float x, float y);
+    void drawTiles();
     bool nearPlayer(float x, float y) const;
     HeldKeys heldKeys() const;
 };

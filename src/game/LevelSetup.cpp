@@ -24,7 +24,7 @@ void Game::setupLevel(int n) {
     tileMap.loadLevel(n, paths.levels);
     player.resetForLevel();
     catGreetingPending = true;
-    caption.string.clear();
+    caption.line = Line::None;
     goalMarker.setupGoalMarker(n == kLastLevel, ImageId::ActorSheet, 576, 192);
     cat.setup(5, ImageId::ActorSheet, tileMap.catPos.x, tileMap.catPos.y);
     stranger.setup(tileMap.strangerType, ImageId::ActorSheet, tileMap.strangerPos.x,

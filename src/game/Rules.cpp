@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/Game.h"
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 namespace {
@@ -24,9 +24,9 @@ bool Game::nearPlayer(float x, float y) const {
 }
 
 // The speaker's line in the caption, 60 px left of and 16 px above its cell.
-void Game::showLine(Color color, const std::string& speech, float x, float y) {
+void Game::showLine(Color color, Line speech, float x, float y) {
     caption.color = color;
-    caption.string = speech;
+    caption.line = speech;
     caption.x = x - 60.0f;
     caption.y = y - 16.0f;
 }

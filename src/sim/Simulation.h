@@ -6,8 +6,9 @@
 #include <iosfwd>
 
 #include "game/Game.h"
-#include "sim/Script.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/Script.h"
+#include "platform/scripted/ScriptedPlatform.h"
+#include "sim/Trace.h"
 
 namespace quill {
 
@@ -45,8 +46,5 @@ private:
     long maxFrames_;
     long frames_ = 0;
 };
-
-// One JSON object (one line, no newline) describing the frame just displayed.
-std::string traceLine(const Simulation& sim);
 
 }  // namespace quill

@@ -10,12 +10,6 @@
 
 namespace quill {
 
-void TileMap::build(Platform& platform, const std::string& sheetPath) {
-    // A new TileMap already holds 240 fresh tiles and zero in its header values.
-    platform.loadImage(sheet, sheetPath);
-    for (Tile& tile : tiles) tile.solid = false;
-}
-
 namespace {
 
 // Reads the level file's whitespace-separated integers. Once a read fails (end of
@@ -99,17 +93,13 @@ void TileMap::loadLevel(int n, const std::string& path) {
                 if (code == 0 || code == 2 || code == 3) tile.solid = true;
                 if (code == 3) code = 1;
                 tile.code = code;
-                tile.sprite.setCell(sheet, sheetPixel(code + 1LL), sheetPixel(tileRow));
-                tile.sprite.x = static_cast<float>(kTileSize * c);
-                tile.sprite.y = static_cast<float>(kTileSize * r);
             }
         }
     }
 }
 
-void TileMap::draw(Platform& platform) const {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) platform.draw(at(c, r).sprite);
+CellRect TileMap::cellOf(int column, int row) const {
+    return CellRect{sheetPixel(at(column, row).code + 1LL), sheetPixel(tileRow), kTileSize, kTileSize};
 }
 
 bool TileMap::touchesSolidTileScan(float x, float y) const {

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "game/Platform.h"
+#include "platform/Platform.h"
 
 namespace quill {
 
@@ -24,7 +24,6 @@ inline const std::string kLevelFile = "assets/level1.txt";
 struct Tile {
     bool solid = false;
     int code = 0;   // the code as the loader stored it (a 3 stored as 1)
-    Sprite sprite;  // one cell of the TileMap's sheet, placed at the tile's position
 };
 
 struct Position {
@@ -35,8 +34,7 @@ class TileMap {
 public:
     // Stored column by column: tile (c, r) is tiles[c * 12 + r].
     std::array<Tile, kTileCount> tiles{};
-    ImageId sheet = ImageId::TileSheet;
-    int tileRow = 0;
+    int tileRow = 0;  // the row of the tile sheet this room's tiles come from
     int strangerType = 0;
     int itemType = 0;
     Position strangerPos;
@@ -49,19 +47,15 @@ public:
         return tiles[static_cast<std::size_t>(index(column, row))];
     }
 
-    // The rest of building a new map: load the sheet from "assets/sprites.png" (smoothing
-    // off) and clear every solid flag. Called once by the game's start-up on a freshly
-    // made TileMap, before level 1 is loaded.
-    void build(Platform& platform, const std::string& sheetPath);
-
     // Fills the tiles and the nine header values with level n of the level file at
     // `path` (the game passes kLevelFile). Reads blocks 1 .. n, each over the one before;
     // a read that fails keeps its destination and fails every later read of the call.
     // n <= 0 changes nothing.
     void loadLevel(int n, const std::string& path);
 
-    // Draws every tile, row by row, through the current view.
-    void draw(Platform& platform) const;
+    // The cell of the tile sheet that tile (column, row) shows: column code + 1 of sheet
+    // row tileRow (values far off the sheet are held at the int range and show nothing).
+    CellRect cellOf(int column, int row) const;
 
     // True when the body box at (x, y) overlaps or touches (edges and corners count)
     // at least one solid tile. Exact: sums and comparisons in double.

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,9 +113,11 @@ TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
         EXPECT_FALSE(solidCode(l.code(0, 0)));
         // The tiles come from rows below the actors' cells.
         EXPECT_GE(l.tileRow, 4);
-        // A turning item opens the tile it sits in, so it must sit in a solid one.
+        // A turning item opens the tile it sits in. That tile is solid but drawn as
+        // background (code 3), so the item itself is what the player sees in the way,
+        // and once it has turned the way shows open.
         if (l.itemType == 1) {
-            EXPECT_TRUE(solidCode(l.code(l.itemCol, l.itemRow)));
+            EXPECT_EQ(l.code(l.itemCol, l.itemRow), 3) << "the turning item's tile";
         }
     }
     EXPECT_EQ(itemTypes, (std::set<int>{0, 1, 2}));
@@ -260,6 +264,62 @@ TEST(Sounds, MusicDecodesWholeAndLoopsWithoutAJump) {
     for (std::size_t i = 1; i < d.count(); ++i)
         largestStep = std::max(largestStep, std::abs(d.samples()[i] - d.samples()[i - 1]));
     EXPECT_LE(std::abs(d.samples()[0] - d.samples()[d.count() - 1]), largestStep);
+}
+
+// The share of the signal's energy between `low` and `high` Hz (Hann-windowed blocks of
+// 4096 samples, a plain radix-2 FFT; the DC bin left out of the whole).
+double bandShare(const Decoded& d, double low, double high) {
+    constexpr std::size_t kBlock = 4096;
+    const double rate = d.buffer.getSampleRate();
+    double inBand = 0, total = 0;
+    std::vector<std::complex<double>> x(kBlock);
+    for (std::size_t at = 0; at + kBlock <= d.count(); at += kBlock) {
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / kBlock);
+            x[i] = hann * d.samples()[at + i] / 32768.0;
+        }
+        for (std::size_t i = 1, j = 0; i < kBlock; ++i) {  // bit-reversed order
+            std::size_t bit = kBlock >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(x[i], x[j]);
+        }
+        for (std::size_t len = 2; len <= kBlock; len <<= 1) {
+            const std::complex<double> step = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
+            for (std::size_t i = 0; i < kBlock; i += len) {
+                std::complex<double> w = 1;
+                for (std::size_t k = 0; k < len / 2; ++k, w *= step) {
+                    const auto u = x[i + k], v = x[i + k + len / 2] * w;
+                    x[i + k] = u + v;
+                    x[i + k + len / 2] = u - v;
+                }
+            }
+        }
+        for (std::size_t k = 1; k < kBlock / 2; ++k) {
+            const double hz = static_cast<double>(k) * rate / kBlock, power = std::norm(x[k]);
+            total += power;
+            if (hz >= low && hz <= high) inBand += power;
+        }
+    }
+    return total > 0 ? inBand / total : 0;
+}
+
+// No DC offset (a click at the start and at every pause and resume), and a bass line that
+// small speakers can play: a good share of the energy between 100 and 300 Hz, not all
+// of it below 100 Hz where laptop speakers give nothing.
+TEST(Sounds, MusicIsCentredAndItsBassCarriesOnSmallSpeakers) {
+    Decoded d;
+    ASSERT_TRUE(d.buffer.loadFromFile(kAssets + "vezorezove.ogg"));
+    ASSERT_GT(d.count(), 0u);
+    double sum = 0;
+    for (std::size_t i = 0; i < d.count(); ++i) sum += d.samples()[i];
+    const double mean = sum / static_cast<double>(d.count());
+    const double bass = bandShare(d, 100, 300), deep = bandShare(d, 40, 80);
+    std::cout << "[ figure ] vezorezove.ogg: mean sample " << mean << " (" << 100 * mean / 32768
+              << " % of full scale); energy at 100-300 Hz " << 100 * bass << " %, at 40-80 Hz " << 100 * deep
+              << " %\n";
+    EXPECT_LE(std::fabs(mean), 0.001 * 32768) << "a DC offset";
+    EXPECT_GE(bass, 0.15) << "too little of the energy at 100-300 Hz";
 }
 
 TEST(Font, LoadsAsTheGameLoadsIt) {

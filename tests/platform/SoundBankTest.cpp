@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SfmlPlatform.h"
-#include "platform/SoundBank.h"
+#include "platform/sfml/SfmlPlatform.h"
+#include "platform/sfml/SoundBank.h"
 
 namespace quill {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "LevelFiles.h"
 #include "levels/Commands.h"
-#include "game/Keys.h"
+#include "platform/Keys.h"
 #include "levels/Solver.h"
 #include "sim/Simulation.h"
 
@@ -239,14 +239,23 @@ TEST(SolveCommand, ExitStatus) {
 
 // --- the shipped levels --------------------------------------------------------------
 
-TEST(ShippedLevels, EveryLevelCanBeFinished) {
+// Every shipped room is a small climb or puzzle: at least 6 s (720 frames, the fade
+// included) by the shortest line the solver finds, and exactly the par times the README
+// gives. The search is bounded by its states only here (not by the clock, which a busy
+// machine would turn into a different answer), so the frames are the same on every run.
+TEST(ShippedLevels, EveryLevelCanBeFinishedInItsParTime) {
     const std::string file = std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt";
+    const long par[] = {820, 899, 775, 862, 740};
     for (int level = 1; level <= 5; ++level) {
-        const SolveResult result = levels::solveLevel(level, optionsFor(file));
+        SolveOptions options = optionsFor(file);
+        options.maxSeconds = 1e6;
+        const SolveResult result = levels::solveLevel(level, options);
         ASSERT_TRUE(result.solved) << levels::describe(result);
         const Replay r = replay(result.script, file, level);
         EXPECT_TRUE(r.levelCompleteFirst) << "level " << level;
         EXPECT_EQ(r.leftAt, result.frames) << "level " << level;
+        EXPECT_GE(result.frames, 720) << "level " << level << " asks too little";
+        EXPECT_EQ(result.frames, par[level - 1]) << "level " << level << ": par time changed";
     }
 }
 

@@ -5,7 +5,8 @@
 //   '.' background (code 1)     '=' ground (code 0)       '#' wall (code 2)
 //   '4' '5' '6' decorations (codes 4-6, not solid)
 //   'S' the stranger, 'C' the cat, 'I' the action item (each on a background tile)
-//   'i' the action item set into ground, 'j' set into a wall (the tile it can open)
+//   'k' the turning item set into a tile that is solid but drawn as background
+//       (code 3): the item is the one thing in the way, and once turned the way is open
 #include "Levels.h"
 
 #include <sstream>
@@ -23,78 +24,82 @@ struct LevelMap {
 };
 
 const LevelMap kLevels[] = {
-    {"the street outside home: an old lady wants help to cross; a fire hydrant",
+    {"the street outside home: the hydrant stands on the top terrace, reached by the steps "
+     "at the far end of the street; the letter falls onto the lowest step",
      0, 0,
      {"....................",
-      "......4........4....",
-      "..........4.........",
+      "....4..........4....",
+      ".......I....4.......",
+      ".....=======........",
       "....................",
-      "####................",
-      "#5##................",
-      "####......4.........",
-      "#5##................",
-      "####.........I...4..",
-      "####........====....",
-      "####..6..6S.====.C6.",
+      "............===.....",
+      "....................",
+      "...............===..",
+      "######..............",
+      "######............==",
+      "#5##5#.S...6..C.....",
       "===================="}},
-    {"the insurance office: a seller stands on the trapdoor that the crank opens",
+    {"the insurance office: along the upper floor, down at its end, back along the middle "
+     "floor to the trapdoor the seller stands on; the crank opens it onto the ground floor",
      1, 1,
-     {"....................",
-      "...4.....4.....4....",
-      "....................",
-      "......6......6......",
-      "....................",
-      ".....#...........###",
-      ".....#..5...S....#.#",
-      "============i=====.=",
-      "....................",
-      "..4.......4.....4...",
-      "...5.......C.....5..",
+     {".................###",
+      "...4.......4.....###",
+      ".................###",
+      "===============..###",
+      ".................###",
+      "......5......6...###",
+      "..S..............#..",
+      "==k===============..",
+      ".................#..",
+      "....5.......4....#..",
+      "..........C.........",
       "===================="}},
-    {"the park: a show-off up on the high lawn beside a spring",
+    {"the park: along the lawn to the far end, then up the terraces, the widest gap "
+     "needing a run-up, to the spring on the high lawn",
      2, 2,
      {"....................",
-      "....5.......5.......",
-      "....4.......4....5..",
-      "###.4.......4....4..",
-      "###.4.......4I.S.4..",
-      "###.4......======4..",
-      "###.4.......4....4..",
-      "###.4..===..4....4..",
-      "###.4.......4....4..",
-      "###==.......4....4..",
-      "###..6..6...4..6C4..",
+      "....................",
+      ".....I..............",
+      "....========........",
+      "....................",
+      ".............====...",
+      "....................",
+      ".........===........",
+      "....................",
+      ".............===....",
+      "..S......C..........",
       "===================="}},
-    {"the old town underpass: Vodiv's aunt by a fire hydrant at the top of the steps",
+    {"the old town underpass: over the bridge, down to the street, and up the steps under "
+     "the bridge to the hydrant by Vodiv's aunt",
      3, 0,
-     {"..##################",
-      "....4.......4......5",
-      "...................5",
-      "...................5",
-      "...................5",
-      "..........S..I.....5",
-      "..........======...5",
-      ".......==.........45",
-      "...................5",
-      "....==.............5",
-      "..6.......6......C.5",
+     {"....................",
+      "....................",
+      "==============......",
+      "....................",
+      "....................",
+      "..I.S...............",
+      ".====...............",
+      "....................",
+      "......===...........",
+      "....................",
+      "...........====..C..",
       "===================="}},
-    {"the Post Office: the clerk at the counter gate, a wheel in the counter wall",
+    {"the Post Office: up the shelves to the gallery, where a wheel set in the counter "
+     "wall is the only way through to the parcel",
      4, 1,
-     {".............#......",
-      "...4.........#...5..",
-      ".............#......",
-      ".............#..4...",
-      ".....6.......#......",
-      ".............#...6..",
-      "...........S.j......",
-      "......==..####......",
-      ".............#......",
-      "...==........#......",
-      ".......C.....#......",
+     {"................#...",
+      "................#...",
+      "................k...",
+      "..........#######...",
+      "................#...",
+      ".....===........#...",
+      "................#...",
+      "..........===...#...",
+      "................#...",
+      ".............===#...",
+      "..S......C......#...",
       "===================="}},
 };
-
 }  // namespace
 
 bool writeLevels(std::ostream& out, std::string& error) {
@@ -130,8 +135,7 @@ bool writeLevels(std::ostream& out, std::string& error) {
                     case 'S': if (!place(stranger, "stranger")) return false; break;
                     case 'C': if (!place(cat, "cat")) return false; break;
                     case 'I': if (!place(item, "action item")) return false; break;
-                    case 'i': if (!place(item, "action item")) return false; code = 0; break;
-                    case 'j': if (!place(item, "action item")) return false; code = 2; break;
+                    case 'k': if (!place(item, "action item")) return false; code = 3; break;
                     default:
                         error = "level " + std::to_string(levelNumber) + ", map row " + std::to_string(r) +
                                 ": unknown tile '" + row[static_cast<std::size_t>(c)] + "'";

@@ -638,7 +638,7 @@ sf::Color brick(int x, int y, int w, int h, sf::Color face, sf::Color mortar, in
     const int course = y / h;
     const int bx = (x + (course % 2) * (w / 2)) % 32;
     if (y % h == h - 1 || bx % w == w - 1) return mortar;
-    const int id = (x + (course % 2) * (w / 2)) / w + course * 7;
+    const int id = bx / w + course * 7;  // wrapped: a brick cut by the cell's edge is one brick
     sf::Color c = shade(face, static_cast<int>(noise(id, course, seed) * 24) - 12);
     if (y % h == 0) c = shade(c, 22);
     if (noise(x, y, seed + 1) < 0.08f) c = shade(c, -16);
@@ -653,10 +653,11 @@ sf::Color houseWall(int x, int y) {
 }
 
 void paintStreet(sf::Image& sheet, int row) {
-    const sf::Color sky(156, 208, 240);
+    // A pale morning sky (pale enough for Vodiv's red line), with a faint dither that
+    // repeats every 32 pixels so that the cells meet without a seam.
+    const sf::Color sky(214, 234, 250);
     const PixelFn background = [=](int x, int y) {
-        // A clear sky with a faint dither.
-        return ((x * 7 + y * 3) % 29 == 0) ? shade(sky, 8) : sky;
+        return ((x * 5 + y * 3) % 16 == 0) ? shade(sky, 4) : sky;
     };
     paintTile(sheet, 1, row, [](int x, int y) {
         // Pavement: kerb on top, slabs below.
@@ -704,8 +705,8 @@ void paintStreet(sf::Image& sheet, int row) {
 void paintOffice(sf::Image& sheet, int row) {
     const PixelFn background = [](int x, int y) {
         // Striped wallpaper with a small diamond print.
-        if ((x % 16 == 12) && (y % 16 == 4)) return sf::Color(206, 190, 150);
-        return (x % 8 < 2) ? sf::Color(226, 214, 180) : sf::Color(238, 228, 198);
+        if ((x % 16 == 12) && (y % 16 == 4)) return sf::Color(214, 200, 164);
+        return (x % 8 < 2) ? sf::Color(234, 226, 200) : sf::Color(244, 238, 214);
     };
     paintTile(sheet, 1, row, [](int x, int y) {
         // Polished floor tiles in a checker, a bright edge on top.
@@ -764,8 +765,9 @@ void paintOffice(sf::Image& sheet, int row) {
 
 // --- Level 3: the park, green and sunny -------------------------------------------------
 void paintPark(sf::Image& sheet, int row) {
-    const sf::Color sky(176, 224, 236);
-    const PixelFn background = [=](int x, int y) { return ((x + 2 * y) % 23 == 0) ? shade(sky, 10) : sky; };
+    // A pale summer sky; its faint dither repeats every 32 pixels, so no seam shows.
+    const sf::Color sky(218, 240, 236);
+    const PixelFn background = [=](int x, int y) { return ((x + 2 * y) % 16 == 0) ? shade(sky, 5) : sky; };
     paintTile(sheet, 1, row, [](int x, int y) {
         // Grass on top of brown earth.
         const int blade = static_cast<int>(noise(x, 0, 21) * 3);
@@ -830,7 +832,8 @@ void paintPark(sf::Image& sheet, int row) {
 // --- Level 4: the old town underpass at dusk -----------------------------------------
 void paintUnderpass(sf::Image& sheet, int row) {
     const PixelFn background = [](int x, int y) {
-        return brick(x, y, 16, 8, sf::Color(84, 76, 110), sf::Color(60, 54, 80), 31);
+        // Pale lime-washed brick under the street lamps, light enough for every line.
+        return brick(x, y, 16, 8, sf::Color(238, 232, 242), sf::Color(214, 206, 222), 31);
     };
     paintTile(sheet, 1, row, [](int x, int y) {
         // Cobblestones.
@@ -880,8 +883,8 @@ void paintUnderpass(sf::Image& sheet, int row) {
 void paintPostOffice(sf::Image& sheet, int row) {
     const PixelFn background = [](int x, int y) {
         // Plaster with a faint lattice of the Post Office's own yellow.
-        if ((x + y) % 16 == 0 || (x - y + 32) % 16 == 0) return sf::Color(238, 218, 156);
-        return sf::Color(246, 230, 176);
+        if ((x + y) % 16 == 0 || (x - y + 32) % 16 == 0) return sf::Color(240, 228, 184);
+        return sf::Color(248, 240, 206);
     };
     paintTile(sheet, 1, row, [](int x, int y) {
         // Parquet in a herringbone-ish pattern.

@@ -143,8 +143,10 @@ double polyBlep(double t, double dt) {
     return 0.0;
 }
 
+// Centred on zero: a narrow pulse spends most of its time low, and that mean would put a
+// DC offset into the track (a click at the start and at every pause and resume).
 double pulse(double phase, double dt, double duty) {
-    double v = phase < duty ? 1.0 : -1.0;
+    double v = (phase < duty ? 1.0 : -1.0) - (2 * duty - 1);
     v += polyBlep(phase, dt);
     double p2 = phase - duty;
     if (p2 < 0) p2 += 1.0;
@@ -211,10 +213,11 @@ std::vector<Note> compose() {
         const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
         for (int k = 0; k < 16; ++k)
             notes.push_back({Voice::Arp, b0 + k * 0.25, 0.2, tones[order[k % 8]] + 12, 0.09});
-        // Bass: root on the beat, fifth on the off-beat of beats 2 and 4.
+        // Bass: root on the beat, fifth on the off-beat of beats 2 and 4, in the octave
+        // of 87-196 Hz where small speakers still give it body.
         for (int beat = 0; beat < 4; ++beat) {
-            notes.push_back({Voice::Bass, b0 + beat, 0.45, c.root - 12, 0.5});
-            if (beat % 2 == 1) notes.push_back({Voice::Bass, b0 + beat + 0.5, 0.4, c.root - 5, 0.4});
+            notes.push_back({Voice::Bass, b0 + beat, 0.45, c.root, 0.42});
+            if (beat % 2 == 1) notes.push_back({Voice::Bass, b0 + beat + 0.5, 0.4, c.root + 7, 0.34});
         }
         // Soft hats on the off-beats, a slightly louder one before each bar.
         for (int k = 0; k < 8; ++k)
@@ -257,9 +260,10 @@ std::vector<sf::Int16> music(std::size_t& loopSamples) {
                     v = pulse(phase - std::floor(phase), dt, 0.125);
                     break;
                 case Voice::Bass:
+                    // A triangle with some square in it: the odd harmonics carry the line.
                     phase += dt;
                     env *= 0.6 + 0.4 * std::exp(-6.0 * t);
-                    v = triangle(phase - std::floor(phase));
+                    v = 0.6 * triangle(phase - std::floor(phase)) + 0.4 * pulse(phase - std::floor(phase), dt, 0.5);
                     break;
                 case Voice::Hat:
                     env = std::exp(-60.0 * t);
@@ -276,6 +280,12 @@ std::vector<sf::Int16> music(std::size_t& loopSamples) {
             state += (mix[i] - state) * 0.6;
             if (pass == 1) mix[i] = state;
         }
+    // Whatever mean is left (the hats' noise, the envelopes) comes off the whole ring,
+    // which keeps the loop seamless.
+    double mean = 0;
+    for (double v : mix) mean += v;
+    mean /= static_cast<double>(n);
+    for (double& v : mix) v -= mean;
     return finish(mix, kMusicRate, 0.0, 0.0);
 }
 

@@ -6,7 +6,7 @@
 
 #include "levels/Commands.h"
 #include "levels/Solver.h"
-#include "sim/Args.h"
+#include "cli/Args.h"
 
 namespace quill::levels {
 namespace {

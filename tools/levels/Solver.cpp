@@ -20,8 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/Keys.h"
-#include "sim/ScriptedPlatform.h"
+#include "platform/Keys.h"
+#include "platform/scripted/ScriptedPlatform.h"
 #include "sim/Simulation.h"
 
 namespace quill::levels {

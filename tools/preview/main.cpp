@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 #include "sim/Simulation.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/SfmlPlatform.h"
-#include "sim/Args.h"
+#include "platform/sfml/SfmlPlatform.h"
+#include "cli/Args.h"
 #include "sim/Simulation.h"
 
 namespace {

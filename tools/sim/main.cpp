@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "sim/Args.h"
+#include "cli/Args.h"
 #include "sim/Simulation.h"
 
 namespace {

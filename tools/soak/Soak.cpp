@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "game/Game.h"
-#include "game/Keys.h"
+#include "platform/Keys.h"
 #include "sim/Simulation.h"
 
 namespace quill::soak {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Soak.h"
-#include "sim/Args.h"
+#include "cli/Args.h"
 
 namespace {
 

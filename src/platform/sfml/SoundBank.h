@@ -25,7 +25,7 @@
 #include <thread>
 #include <utility>
 
-#include "game/Platform.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

@@ -9,8 +9,8 @@
 #include <bitset>
 #include <deque>
 
-#include "game/Keys.h"
-#include "game/Platform.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

@@ -1,5 +1,5 @@
 // SoundBank.cpp — decoding the game's sounds off the start-up's critical path.
-#include "platform/SoundBank.h"
+#include "platform/sfml/SoundBank.h"
 
 namespace quill {
 

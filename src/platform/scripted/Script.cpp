@@ -1,5 +1,5 @@
 // Script.cpp — reading and writing input scripts.
-#include "sim/Script.h"
+#include "platform/scripted/Script.h"
 
 #include <cerrno>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 namespace {

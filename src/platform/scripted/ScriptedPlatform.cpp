@@ -1,5 +1,5 @@
 // ScriptedPlatform.cpp — the headless platform's drawing record and sound states.
-#include "sim/ScriptedPlatform.h"
+#include "platform/scripted/ScriptedPlatform.h"
 
 #include <fstream>
 

@@ -5,7 +5,7 @@
 // only through `Platform`: take one window event, ask whether a key is held, read the
 // start-up clock, clear / draw / set the view / display, and start, pause or stop a
 // sound. The SFML platform (src/platform) is the real one; the scripted platform
-// (src/sim) runs the very same Game headless for tests and tools.
+// (src/platform/scripted, driven by src/sim) runs the very same Game headless for tests and tools.
 #pragma once
 
 #include <cstdint>

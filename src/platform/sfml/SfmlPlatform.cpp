@@ -1,11 +1,11 @@
 // SfmlPlatform.cpp — the game's seam implemented on SFML 2.5.
-#include "platform/SfmlPlatform.h"
+#include "platform/sfml/SfmlPlatform.h"
 
 #include <cmath>
 #include <ctime>
 #include <sys/prctl.h>
 
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 namespace quill {
 

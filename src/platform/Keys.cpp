@@ -1,5 +1,5 @@
 // Keys.cpp — the table of key names.
-#include "game/Keys.h"
+#include "platform/Keys.h"
 
 #include <array>
 

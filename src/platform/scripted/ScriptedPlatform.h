@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/EventQueue.h"
-#include "game/Platform.h"
+#include "platform/EventQueue.h"
+#include "platform/Platform.h"
 
 namespace quill {
 

@@ -14,10 +14,10 @@
 #include <SFML/Graphics.hpp>
 #include <optional>
 
-#include "game/EventQueue.h"
-#include "game/FramePacer.h"
-#include "game/Platform.h"
-#include "platform/SoundBank.h"
+#include "platform/EventQueue.h"
+#include "platform/FramePacer.h"
+#include "platform/Platform.h"
+#include "platform/sfml/SoundBank.h"
 
 namespace quill {
 

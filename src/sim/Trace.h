@@ -1,0 +1,29 @@
+// Trace.h — the simulator's trace: one JSON object per displayed frame (JSON Lines),
+// written from the game state's field list (StateFields.h) and ending with the state's
+// hash, so that two runs can be compared line by line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/GameState.h"
+#include "platform/Platform.h"
+
+namespace quill {
+
+class Simulation;
+
+// What a frame sent out besides its state: the sounds it started, in order, and the
+// music's status after it.
+struct FrameOutput {
+    const std::vector<SoundId>& soundsStarted;
+    SoundStatus music;
+};
+
+// Appends the trace line of frame `frame` (one line, no newline) to `out`.
+void appendTraceLine(std::string& out, long frame, const GameState& state, const FrameOutput& output);
+
+// The trace line of the frame the simulation has just displayed.
+std::string traceLine(const Simulation& sim);
+
+}  // namespace quill
