@@ -211,6 +211,58 @@ TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
     }
 }
 
+// How much the colour changes from one line of pixels to the next: the mean over the
+// line of the largest channel step.
+double lineStep(const sf::Image& sheet, Cell a, Cell b, bool across, int ia, int ib) {
+    double sum = 0;
+    for (int k = 0; k < 32; ++k) {
+        const sf::Color p = across ? sheet.getPixel(a.first + ia, a.second + k) : sheet.getPixel(a.first + k, a.second + ia);
+        const sf::Color q = across ? sheet.getPixel(b.first + ib, b.second + k) : sheet.getPixel(b.first + k, b.second + ib);
+        sum += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+    return sum / 32;
+}
+
+// The background cells of each room (code 1 and 3, and the decorations 4 and up) meet
+// without a seam: where two of them stand side by side in a shipped level, and the plain
+// background with itself every way, the step from the one's last column (row) to the other's first is no larger
+// than the largest step between neighbouring columns (rows) inside either cell.
+TEST(SpriteSheet, BackgroundCellsMeetWithoutASeam) {
+    sf::Image sheet;
+    ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
+    const std::vector<Level> levels = loadShippedLevels();
+    ASSERT_EQ(levels.size(), 5u);
+    const auto cellOf = [](const Level& l, int code) { return Cell{32 * ((code == 3 ? 1 : code) + 1), 32 * l.tileRow}; };
+    const auto background = [](int code) { return code == 1 || code >= 3; };
+    const auto inside = [&](Cell c, bool across) {
+        double most = 0;
+        for (int i = 0; i + 1 < 32; ++i) most = std::max(most, lineStep(sheet, c, c, across, i, i + 1));
+        return most;
+    };
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        const Level& l = levels[n];
+        std::set<std::pair<std::pair<int, int>, bool>> pairs;  // (left/upper code, right/lower code), across
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 20; ++c) {
+                const int code = l.code(c, r);
+                if (!background(code)) continue;
+                if (code == 1 || code == 3) {  // the plain background repeats every way
+                    pairs.insert({{code, code}, true});
+                    pairs.insert({{code, code}, false});
+                }
+                if (c + 1 < 20 && background(l.code(c + 1, r))) pairs.insert({{code, l.code(c + 1, r)}, true});
+                if (r + 1 < 12 && background(l.code(c, r + 1))) pairs.insert({{code, l.code(c, r + 1)}, false});
+            }
+        for (const auto& [codes, across] : pairs) {
+            const Cell a = cellOf(l, codes.first), b = cellOf(l, codes.second);
+            const double seam = lineStep(sheet, a, b, across, 31, 0);
+            const double within = std::max(inside(a, across), inside(b, across));
+            EXPECT_LE(seam, within + 0.5) << "level " << n + 1 << ": codes " << codes.first << " and " << codes.second
+                                          << (across ? " side by side" : " one above the other");
+        }
+    }
+}
+
 // --- the sounds and the font ------------------------------------------------------------------
 
 struct Decoded {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Script.h"
+#include "platform/scripted/Script.h"
 #include "sim/Simulation.h"
 
 namespace {

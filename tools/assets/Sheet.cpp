@@ -688,9 +688,11 @@ void paintStreet(sf::Image& sheet, int row) {
         const bool shine = (x - y) > 2 && (x - y) < 6;
         return shine ? sf::Color(200, 230, 250) : sf::Color(96, 150, 196);
     });
-    // 6: a hedge on the ground.
+    // 6: a round bush on the ground, whole within its cell.
     paintTile(sheet, 7, row, [=](int x, int y) {
-        const float top = 10 + 3 * std::sin(x * 0.6f) + 2 * std::sin(x * 1.7f);
+        const float dx = (x - 15.5f) / 14.0f;
+        if (std::fabs(dx) >= 1) return background(x, y);
+        const float top = 31 - 21 * std::sqrt(1 - dx * dx) + 1.5f * std::sin(x * 1.3f);
         if (y < top) return background(x, y);
         const float n = noise(x, y, 9);
         sf::Color c(60, 150, 70);
@@ -718,7 +720,13 @@ void paintOffice(sf::Image& sheet, int row) {
     });
     paintTile(sheet, 2, row, background);
     paintTile(sheet, 3, row, [](int x, int y) {
-        return brick(x, y, 32, 16, sf::Color(150, 154, 162), sf::Color(104, 108, 118), 11);
+        // Walnut wall panelling: raised panels in a dark frame, lit from the top left.
+        const int px = x % 16, py = y % 16;
+        if (px == 0 || py == 0) return sf::Color(150, 100, 62);
+        if (px == 15 || py == 15) return sf::Color(70, 44, 28);
+        if (px == 1 || py == 1) return sf::Color(132, 86, 52);
+        const bool grain = (x * 3 + y / 5) % 7 == 0;
+        return grain ? sf::Color(104, 66, 40) : sf::Color(116, 74, 44);
     });
     // 4: a window onto the city.
     paintTile(sheet, 5, row, [=](int x, int y) {
@@ -870,12 +878,17 @@ void paintUnderpass(sf::Image& sheet, int row) {
         }
         return background(x, y);
     });
-    // 6: a colourful poster on the wall.
+    // 6: a concert bill pasted flat on the wall: paper with a curled corner, a red sun,
+    // lines of print, and a pin at the top.
     paintTile(sheet, 7, row, [=](int x, int y) {
-        if (x < 6 || x > 25 || y < 5 || y > 27) return background(x, y);
-        if (y < 12) return sf::Color(250, 200, 60);
-        if (y < 20) return (x % 6 < 3) ? sf::Color(60, 160, 220) : sf::Color(240, 240, 230);
-        return sf::Color(230, 80, 90);
+        if (x < 7 || x > 24 || y < 5 || y > 28) return background(x, y);
+        if (x == 15 && y < 8) return sf::Color(60, 56, 60);                        // the pin
+        if (x > 20 && y > 24 && (x - 20) + (y - 24) > 4) return background(x, y);  // curled corner
+        if (x == 7 || x == 24 || y == 5 || y == 28) return sf::Color(176, 164, 150);
+        const float dx = x - 15.5f, dy = y - 13.0f;
+        if (dx * dx + dy * dy < 16) return sf::Color(220, 70, 60);
+        if (y >= 20 && y % 3 == 2 && x >= 10 && x <= 21) return sf::Color(70, 60, 80);
+        return sf::Color(250, 244, 228);
     });
 }
 
@@ -903,16 +916,20 @@ void paintPostOffice(sf::Image& sheet, int row) {
         if (px > 3 && px < 12 && py > 3 && py < 12) return sf::Color(150, 92, 52);
         return sf::Color(176, 112, 64);
     });
-    // 4: the red post sign with a yellow post horn.
+    // 4: a big framed postage stamp on the wall: perforated white edge, blue sky, a
+    // green hill and a yellow sun.
     paintTile(sheet, 5, row, [=](int x, int y) {
-        if (x < 3 || x > 28 || y < 6 || y > 24) return background(x, y);
-        if (x < 4 || x > 27 || y < 7 || y > 23) return sf::Color(120, 20, 20);
-        const float dx = x - 14.0f, dy = y - 15.5f;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        if (d > 3.0f && d < 5.5f && x < 18) return sf::Color(250, 210, 40);
-        if (x >= 17 && x <= 24 && y >= 14 && y <= 17) return sf::Color(250, 210, 40);
-        if (x >= 22 && x <= 25 && y >= 12 && y <= 19) return sf::Color(250, 210, 40);
-        return sf::Color(210, 36, 40);
+        if (x < 5 || x > 26 || y < 4 || y > 27) return background(x, y);
+        const bool edge = x < 7 || x > 24 || y < 6 || y > 25;
+        if (edge) {
+            const bool hole = (x == 5 || x == 26) ? (y % 3 == 0) : (y == 4 || y == 27) ? (x % 3 == 0) : false;
+            return hole ? background(x, y) : sf::Color(252, 250, 244);
+        }
+        const float hill = 20 - 4 * std::sin((x - 7) * 0.22f);
+        if (y > hill) return sf::Color(80, 160, 90);
+        const float dx = x - 19.5f, dy = y - 11.5f;
+        if (dx * dx + dy * dy < 9) return sf::Color(250, 210, 60);
+        return sf::Color(110, 170, 230);
     });
     // 5: a wall clock.
     paintTile(sheet, 6, row, [=](int x, int y) {
