@@ -81,9 +81,11 @@ if [ -n "$web_bench" ]; then
     "$web_bench" | keep_figures || echo "  $web_bench failed"
 else
     echo "Web page: no figures (no bench/web.sh or tools/web/bench.sh in this tree)"
+    echo "web page|not measured: no page bench script in this tree|transfer size, first title frame, steps/s" >>"$figures"
 fi
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "Every figure beside its goal"
-awk -F'|' '{ printf "  %-50s %-60s %s\n", $1, $2, $3 }' "$figures"
+awk -F'|' 'BEGIN { printf "  %-50s %-32s %s\n", "figure", "goal", "measured" }
+           { printf "  %-50s %-32s %s\n", $1, $3, $2 }' "$figures"
