@@ -81,7 +81,7 @@ if [ -n "$web_bench" ]; then
     "$web_bench" | keep_figures || echo "  $web_bench failed"
 else
     echo "Web page: no figures (no bench/web.sh or tools/web/bench.sh in this tree)"
-    echo "web page|not measured: no page bench script in this tree|transfer size, first title frame, steps/s" >>"$figures"
+    echo "web page|not measured: no page bench script in this tree|size, first frame, steps/s" >>"$figures"
 fi
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
