@@ -82,8 +82,7 @@ void BM_BusyFrame(benchmark::State& state) {
     Game game(platform);
     for (auto _ : state) {
         platform = start.platform;
-        game = start.game;
-        game.platform = &platform;
+        game.state() = start.game.state();
         for (int i = 0; i < kBusyFrames; ++i) game.frame();
         benchmark::DoNotOptimize(game.player.x);
     }
@@ -102,12 +101,18 @@ void BM_RestoreBusyMoment(benchmark::State& state) {
     Game game(platform);
     for (auto _ : state) {
         platform = start.platform;
-        game = start.game;
-        game.platform = &platform;
+        game.state() = start.game.state();
         benchmark::DoNotOptimize(game.player.x);
     }
 }
 BENCHMARK(BM_RestoreBusyMoment);
+
+// The state hash that every trace line carries, at the busy moment.
+void BM_StateHash(benchmark::State& state) {
+    const BusyGame busy;
+    for (auto _ : state) benchmark::DoNotOptimize(quill::stateHash(busy.game.state()));
+}
+BENCHMARK(BM_StateHash);
 
 // Random body boxes over the room and a margin around it (fixed seed).
 std::vector<std::pair<float, float>> randomBoxes() {

@@ -273,7 +273,9 @@ TEST(LevelLoader, PastTheLastBlockEveryTileTakesTheLastCodeRead) {
         blocks[3].set(19, 11, k.lastCode);
         TempDir dir;
         const std::string path = dir.write("four.txt", testlevels::format(blocks));
-        for (int n : {5, 6, 9}) {
+        // Level 2,000,000,000 is read as fast as level 6: the reading stops once nothing
+        // is left (reading every block would take minutes and time the test out).
+        for (int n : {5, 6, 9, 2000000000, INT32_MAX}) {
             TileMap map;
             map.loadLevel(n, path);
             const std::string where = "last code " + std::to_string(k.lastCode) + ", level " +

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ScenarioSupport.h"
 #include "TestLevels.h"
 #include "game/Game.h"
 
@@ -620,6 +621,62 @@ TEST_F(SimulatorTool, StandardInputAndNoTrace) {
     const SimRun bad = runSim("--trace -", "frames 2\nwalk\n");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("-:2: unknown command 'walk'"), std::string::npos) << bad.err;
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// Each traced value is the member it names: the trace line of every frame against the
+// game's own state, over a walk left and right with jumps, in which the values that are
+// easy to mix up (animTicks, animFrame, jumpFrames, facingLeft, jumping, liftDone) all
+// take different values from one another.
+TEST(TraceValues, EachFieldIsWrittenFromItsOwnMember) {
+    scenario::Scenario s({scenario::talkRoom(2, 1)});
+    bool sawJumpFrames = false, sawLeft = false, sawRight = false, sawTicksApart = false;
+    const auto check = [&](const Simulation& sim) {
+        const Game& g = sim.game;
+        Json f;
+        ASSERT_TRUE(JsonReader(traceLine(sim)).read(f));
+        const Player& p = g.player;
+        const Json& jp = f["player"];
+        EXPECT_EQ(jp["x"].text, g9(p.x));
+        EXPECT_EQ(jp["y"].text, g9(p.y));
+        EXPECT_EQ(jp["vx"].text, g9(p.vx));
+        EXPECT_EQ(jp["vy"].text, g9(p.vy));
+        EXPECT_EQ(jp["jumping"].boolean, p.jumping);
+        EXPECT_EQ(jp["liftDone"].boolean, p.liftDone);
+        EXPECT_EQ(jp["jumpFrames"].number, p.jumpFrames);
+        EXPECT_EQ(jp["facingLeft"].boolean, p.facingLeft);
+        EXPECT_EQ(jp["animFrame"].number, p.animFrame);
+        EXPECT_EQ(jp["animTicks"].number, p.animTicks);
+        for (const auto& [name, c] : {std::pair<const char*, const Character*>{"stranger", &g.stranger},
+                                      {"cat", &g.cat}}) {
+            const Json& jc = f[name];
+            EXPECT_EQ(jc["type"].number, c->type) << name;
+            EXPECT_EQ(jc["liftDone"].boolean, c->liftDone) << name;
+            EXPECT_EQ(jc["animated"].boolean, c->animated) << name;
+            EXPECT_EQ(jc["animFrame"].number, c->animFrame) << name;
+            EXPECT_EQ(jc["speech"].text, lineText(c->speech)) << name;
+        }
+        EXPECT_EQ(f["item"]["type"].number, g.actionItem.type);
+        EXPECT_EQ(f["item"]["angle"].text, g9(g.actionItem.sprite.angle));
+        EXPECT_EQ(f["goal"]["itemUsed"].boolean, g.goalMarker.itemUsed);
+        EXPECT_EQ(f["fadeAlpha"].number, g.fadeAlpha);
+        EXPECT_EQ(f["level"].number, g.levelNumber);
+        EXPECT_EQ(f["caption"]["text"].text, g.caption.text());
+        EXPECT_EQ(f["hash"].text.size(), 16u);
+        sawJumpFrames |= p.jumpFrames != 0;
+        (p.facingLeft ? sawLeft : sawRight) = true;
+        sawTicksApart |= p.animTicks > 1 && p.animTicks != p.animFrame && p.animTicks != p.jumpFrames;
+    };
+    s.run("frames 60\npress Left\nframes 50\npress Space\nframes 40\nrelease Left Space\n"
+          "press Right\nframes 80\npress Space X\nframes 50\nrelease Right Space\nframes 30\n",
+          check);
+    EXPECT_TRUE(sawJumpFrames && sawLeft && sawRight && sawTicksApart)
+        << "the walk must give these fields values apart from one another";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void Character::setup(int newType, ImageId sheet, float newX, float newY) {
     jumpFramesMax = 6;
     jumpFrames = 0;
 
-    const Dress& dress = kDress[newType >= 0 && newType <= 4 ? newType : 5];
+    const Dress& dress = kDress[newType >= 0 && newType < kStrangerTypeCount ? newType : kCatType];
     speech = dress.speech;
     cellLeft = static_cast<float>(dress.cellLeft);
     cellTop = static_cast<float>(dress.cellTop);

@@ -9,6 +9,18 @@ namespace quill {
 
 class TileMap;
 
+// A Character's type: the stranger's comes from the level file (any other number shows
+// as the cat), the cat's is its own.
+enum CharacterType : int {
+    kLadyType = 0,       // needs help crossing the street
+    kInsurerType = 1,    // sells life insurance; a frozen cell of its own when the valve turns
+    kCoolKidType = 2,
+    kOldFriendType = 3,
+    kPostmanType = 4,
+    kStrangerTypeCount = 5,  // stranger types are 0 .. 4
+    kCatType = 5,
+};
+
 struct Character {
     int animFrame = 0;       // 0: the base cell, 1: the cell 32 px below it
     int animTicks = 0;

@@ -61,7 +61,7 @@ void Prop::setupActionItem(ImageId sheet, int newType, float newX, float newY) {
     type = newType;
     vx = 0;
     vy = 0;
-    const ItemLook& look = kItemLook[newType >= 0 && newType <= 3 ? newType : 4];
+    const ItemLook& look = kItemLook[newType >= 0 && newType <= kFlyingPiece ? newType : kFlyingPiece + 1];
     setCell(sheet, look.cellLeft, look.cellTop);
     visible = look.visible;
 }

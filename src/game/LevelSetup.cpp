@@ -13,11 +13,11 @@ void Game::placeFirstLevel() {
     goalMarker.itemUsed = false;
     stranger.setup(tileMap.strangerType, ImageId::ActorSheet, tileMap.strangerPos.x,
                    tileMap.strangerPos.y);
-    cat.setup(5, ImageId::ActorSheet, tileMap.catPos.x, tileMap.catPos.y);
+    cat.setup(kCatType, ImageId::ActorSheet, tileMap.catPos.x, tileMap.catPos.y);
     actionItem.setupActionItem(ImageId::ActorSheet, tileMap.itemType, tileMap.itemPos.x,
                                tileMap.itemPos.y);
     for (Prop& piece : flyingPieces)
-        piece.setupActionItem(ImageId::ActorSheet, 3, tileMap.itemPos.x, tileMap.itemPos.y);
+        piece.setupActionItem(ImageId::ActorSheet, kFlyingPiece, tileMap.itemPos.x, tileMap.itemPos.y);
 }
 
 void Game::setupLevel(int n) {
@@ -26,13 +26,13 @@ void Game::setupLevel(int n) {
     catGreetingPending = true;
     caption.line = Line::None;
     goalMarker.setupGoalMarker(n == kLastLevel, ImageId::ActorSheet, 576, 192);
-    cat.setup(5, ImageId::ActorSheet, tileMap.catPos.x, tileMap.catPos.y);
+    cat.setup(kCatType, ImageId::ActorSheet, tileMap.catPos.x, tileMap.catPos.y);
     stranger.setup(tileMap.strangerType, ImageId::ActorSheet, tileMap.strangerPos.x,
                    tileMap.strangerPos.y);
     actionItem.setupActionItem(ImageId::ActorSheet, tileMap.itemType, tileMap.itemPos.x,
                                tileMap.itemPos.y);
     for (Prop& piece : flyingPieces)
-        piece.setupActionItem(ImageId::ActorSheet, 3, tileMap.itemPos.x, tileMap.itemPos.y);
+        piece.setupActionItem(ImageId::ActorSheet, kFlyingPiece, tileMap.itemPos.x, tileMap.itemPos.y);
 }
 
 }  // namespace quill

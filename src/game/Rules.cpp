@@ -50,7 +50,7 @@ void Game::applyTalkAndActions() {
     if (!actionHeld || goalMarker.itemUsed || !withinReach(actionItem, player)) return;
 
     switch (actionItem.type) {
-    case 0:  // the gush: throws the pieces left and pushes the stranger up and left
+    case kGushItem:  // the gush: throws the pieces left and pushes the stranger up and left
         showLine(kVodivColor, player.speech, player.x, player.y);
         platform->play(SoundId::Gush);
         flyingPieces[0].vx = -5.5f;
@@ -63,14 +63,14 @@ void Game::applyTalkAndActions() {
         stranger.vx = stranger.vx - 3.5f;
         stranger.vy = stranger.vy - 2.5f;
         break;
-    case 1: {  // the turning item: opens the tile under its centre when turned far enough
+    case kTurningItem: {  // the turning item: opens the tile under its centre when turned far enough
         showLine(kVodivColor, player.speech, player.x, player.y);
         float& angle = actionItem.sprite.angle;
         angle = angle - kTurnStep;
         if (angle < 0) angle = angle + 360.0f;
         if (angle < kTurnOpen) {
             stranger.liftDone = true;
-            if (stranger.type == 1) stranger.setCell(ImageId::ActorSheet, 192, 32);
+            if (stranger.type == kInsurerType) stranger.setCell(ImageId::ActorSheet, 192, 32);
             platform->play(SoundId::Click);
             // Column and row of the item's centre, fractions dropped toward zero; only a
             // tile inside the grid can open.
@@ -82,7 +82,7 @@ void Game::applyTalkAndActions() {
         }
         break;
     }
-    case 2:  // the spring: flings the stranger steeply up
+    case kSpringItem:  // the spring: flings the stranger steeply up
         showLine(kVodivColor, player.speech, player.x, player.y);
         platform->play(SoundId::Spring);
         actionItem.setCell(ImageId::ActorSheet, 96, 96);

@@ -8,7 +8,8 @@
 //   v.begin(name) / v.end()            an actor's object ({...}); name null inside a list
 //   v.beginList(name) / v.endList()    a list ([...])
 //   v.field(name, value)               a traced number or flag (bool, int, unsigned, std::uint8_t, float)
-//   v.hidden(name, value)              hashed but not traced (also enums and the records below)
+//   v.hidden(name, value)              hashed but not traced (also enums, Color and Rect)
+// Values are passed by reference to the state's own members.
 //   v.screen(name, shown, finished)    the screen on show: title, intro, play or ending
 //   v.event(name, event)               the last event taken, by name, or null
 //   v.view(name, view)                 the camera as [centre x, centre y, half width, half height]
@@ -29,14 +30,16 @@ void visitTileHeader(V& v, const TileMap& m) {
     v.hidden("tileRow", m.tileRow);
     v.hidden("strangerType", m.strangerType);
     v.hidden("itemType", m.itemType);
-    for (const Position& p : {m.strangerPos, m.itemPos, m.catPos}) {
-        v.hidden("x", p.x);
-        v.hidden("y", p.y);
-    }
+    v.hidden("strangerPos.x", m.strangerPos.x);
+    v.hidden("strangerPos.y", m.strangerPos.y);
+    v.hidden("itemPos.x", m.itemPos.x);
+    v.hidden("itemPos.y", m.itemPos.y);
+    v.hidden("catPos.x", m.catPos.x);
+    v.hidden("catPos.y", m.catPos.y);
 }
 
 template <typename V>
-void visitBody(V& v, float x, float y, float vx, float vy) {
+void visitBody(V& v, const float& x, const float& y, const float& vx, const float& vy) {
     v.field("x", x);
     v.field("y", y);
     v.field("vx", vx);

@@ -21,7 +21,7 @@ public:
     void beginList(const char*) { word(0xB2); }
     void endList() { word(0xE2); }
     template <typename T>
-    void field(const char*, T v) { add(v); }
+    void field(const char*, const T& v) { add(v); }
     template <typename T>
     void hidden(const char*, const T& v) { add(v); }
     void screen(const char*, Screen shown, bool) { add(shown); }
@@ -46,10 +46,9 @@ public:
     void color(const char*, Color c) { add(c); }
     void frameOutput() {}
     void tiles(const char*, const TileMap& m) {
-        for (const Tile& t : m.tiles) {
-            add(t.solid);
-            add(t.code);
-        }
+        // One word a tile: its code and its flag side by side.
+        for (const Tile& t : m.tiles)
+            word(std::uint64_t{static_cast<std::uint32_t>(t.code)} << 1 | (t.solid ? 1u : 0u));
     }
 
 private:

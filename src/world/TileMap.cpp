@@ -2,48 +2,36 @@
 #include "world/TileMap.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
+
+#include "world/LevelFile.h"
 
 namespace quill {
 
 namespace {
 
-// Reads the level file's whitespace-separated integers. Once a read fails (end of
-// file, a missing file, or a token that is not a whole 32-bit integer), every later
-// read of the same reader fails too, and a failed read never touches its destination.
-//
-// A token counts as a whole: "12abc" is not a number and fails as a token, rather
-// than reading 12 and failing on "abc" as a stream would. A leading + or - is allowed.
+// Reads the level file's integers (LevelFile). Once a read fails (end of file, a
+// missing file, or a token that is not a whole 32-bit integer), every later read of the
+// same reader fails too, and a failed read never touches its destination.
 class IntReader {
 public:
-    explicit IntReader(const std::string& path) : in_(path) { failed_ = !in_.is_open(); }
+    explicit IntReader(const std::string& path) : file_(path) { failed_ = !file_.opened(); }
 
     void read(int& destination) {
         if (failed_) return;
-        std::string token;
-        if (!(in_ >> token)) {
+        if (!file_.next(token_) || !token_.value) {
             failed_ = true;
             return;
         }
-        const char* begin = token.c_str();
-        char* end = nullptr;
-        errno = 0;
-        const long long value = std::strtoll(begin, &end, 10);
-        // The whole token, to its last byte: a NUL inside it ("12\0abc") is not a number.
-        const bool whole = end != begin && end == begin + token.size();
-        if (!whole || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-            failed_ = true;
-            return;
-        }
-        destination = static_cast<int>(value);
+        destination = *token_.value;
     }
 
+    bool failed() const { return failed_; }
+
 private:
-    std::ifstream in_;
+    LevelFile file_;
+    LevelToken token_;
     bool failed_ = false;
 };
 
@@ -76,6 +64,10 @@ void TileMap::loadLevel(int n, const std::string& path) {
     int code = kFirstWorkingTileCode;
 
     for (int block = 1; block <= n; ++block) {
+        // A block that begins with the reader failed reads nothing: it gives every tile
+        // the last code read and leaves the header as it is, and so does every block
+        // after it. One such block is the answer for any n beyond it.
+        const bool nothingLeft = reader.failed();
         for (Tile& tile : tiles) tile.solid = false;
 
         reader.read(tileRow);
@@ -95,6 +87,7 @@ void TileMap::loadLevel(int n, const std::string& path) {
                 tile.code = code;
             }
         }
+        if (nothingLeft) break;
     }
 }
 

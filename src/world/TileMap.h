@@ -50,7 +50,9 @@ public:
     // Fills the tiles and the nine header values with level n of the level file at
     // `path` (the game passes kLevelFile). Reads blocks 1 .. n, each over the one before;
     // a read that fails keeps its destination and fails every later read of the call.
-    // n <= 0 changes nothing.
+    // n <= 0 changes nothing. Once a block has been read with nothing left to read, the
+    // blocks after it would all be the same, so the reading stops there: level
+    // 2,000,000,000 of a five-level file loads as fast as level 6.
     void loadLevel(int n, const std::string& path);
 
     // The cell of the tile sheet that tile (column, row) shows: column code + 1 of sheet

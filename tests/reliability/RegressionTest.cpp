@@ -6,22 +6,21 @@
 #include <fstream>
 #include <string>
 
+#include "TestLevels.h"
 #include "levels/Solver.h"
 #include "world/TileMap.h"
 
 namespace {
 
-// A level file written by the test into the temporary folder, removed afterwards.
+// A level file written by the test into a temporary folder of its own (each test its
+// own, so that the sanitized tree running the same tests at once cannot overwrite it).
 class LevelFile {
 public:
-    explicit LevelFile(const std::string& bytes)
-        : path_(testing::TempDir() + "quill-regression-level.txt") {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    ~LevelFile() { std::remove(path_.c_str()); }
+    explicit LevelFile(const std::string& bytes) : path_(dir_.write("level.txt", bytes)) {}
     const std::string& path() const { return path_; }
 
 private:
+    quill::testlevels::TempDir dir_;
     std::string path_;
 };
 

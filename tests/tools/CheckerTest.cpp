@@ -77,6 +77,13 @@ std::vector<BrokenCase> brokenCases() {
              t.token(2, tileToken(3, 5)) = "x7";
              return std::vector<Expected>{at(t, 2, tileToken(3, 5), "'x7' is not a whole number")};
          }},
+        // A NUL byte inside a token: the game's loader rejects "12\0" + "7" as a whole
+        // (it is not a number to its last byte), so the checker must too.
+        {"NulInsideAToken",
+         [](LevelText& t) {
+             t.token(3, tileToken(8, 2)) = std::string("12\0" "7", 4);
+             return std::vector<Expected>{at(t, 3, tileToken(8, 2), "'12\\x007' is not a whole number")};
+         }},
         {"Beyond32Bits",
          [](LevelText& t) {
              t.token(4, kTileRow) = "2147483648";

@@ -2,6 +2,8 @@
 // keeping each token's line and column, and lists every problem it finds.
 #include "levels/LevelCheck.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,57 +12,25 @@
 #include <map>
 #include <sstream>
 
+#include "actors/Character.h"
+#include "actors/Prop.h"
+#include "world/LevelFile.h"
+#include "world/TileMap.h"
+
 namespace quill::levels {
 namespace {
 
-constexpr int kColumns = 20;
-constexpr int kRows = 12;
-constexpr int kStrangerTypes = 5;  // 0..4; anything else shows the cat
-constexpr int kWorkingItemTypes = 3;  // 0..2 act when used
 
-struct Token {
-    std::string text;
-    int line = 0, column = 0;
-    bool valid = false;   // a whole 32-bit integer
-    long long value = 0;
-};
+using Token = LevelToken;
 
-// Splits at whitespace, as the loader's stream does, and reads each token as the
-// loader does: the whole token a base-10 integer with an optional sign, within 32 bits.
+// Every token of the file, read as the game's loader reads them.
 std::vector<Token> tokenize(const std::string& text, int& endLine, int& endColumn) {
     std::vector<Token> tokens;
-    int line = 1, column = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (std::isspace(c)) {
-            if (c == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-            ++i;
-            continue;
-        }
-        Token t;
-        t.line = line;
-        t.column = column;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) {
-            t.text += text[i];
-            ++i;
-            ++column;
-        }
-        const char* begin = t.text.c_str();
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(begin, &end, 10);
-        t.valid = end != begin && *end == '\0' && errno != ERANGE && v >= INT32_MIN && v <= INT32_MAX;
-        t.value = v;
-        tokens.push_back(std::move(t));
-    }
-    endLine = line;
-    endColumn = column;
+    LevelFile file = LevelFile::fromText(text);
+    Token t;
+    while (file.next(t)) tokens.push_back(t);
+    endLine = file.line();
+    endColumn = file.column();
     return tokens;
 }
 
@@ -77,8 +47,21 @@ std::string placeInBlock(int k) {
 
 bool solidCode(long long code) { return code == 0 || code == 2 || code == 3; }
 
+// A token as a message quotes it: long ones cut short, bytes that do not print as \xNN.
 std::string shortened(const std::string& text) {
-    return text.size() > 24 ? text.substr(0, 21) + "..." : text;
+    const std::string cut = text.size() > 24 ? text.substr(0, 21) + "..." : text;
+    std::string shown;
+    for (const char ch : cut) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f) {
+            shown += ch;
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+            shown += buffer;
+        }
+    }
+    return shown;
 }
 
 }  // namespace
@@ -109,7 +92,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
     const std::size_t read = std::min<std::size_t>(tokens.size(), kLevelCount * kBlockValues);
     for (std::size_t i = 0; i < read; ++i) {
         const Token& t = tokens[i];
-        if (t.valid) continue;
+        if (t.value) continue;
         const int level = static_cast<int>(i / kBlockValues) + 1;
         const bool number = !t.text.empty() && t.text.find_first_not_of("+-0123456789") == std::string::npos &&
                             t.text.find_first_of("0123456789") != std::string::npos &&
@@ -151,12 +134,12 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
         const auto tileAt = [&](long long c, long long r) -> const Token& { return tiles[r * kColumns + c]; };
 
         const Token& strangerType = block[1];
-        if (strangerType.valid && (strangerType.value < 0 || strangerType.value >= kStrangerTypes))
+        if (strangerType.value.has_value() && ((*strangerType.value) < 0 || (*strangerType.value) >= kStrangerTypeCount))
             at(strangerType, level,
                "stranger type " + strangerType.text +
                    " is not one of the strangers 0..4 (the game would show the cat's picture and line)");
         const Token& itemType = block[2];
-        if (itemType.valid && (itemType.value < 0 || itemType.value >= kWorkingItemTypes))
+        if (itemType.value.has_value() && ((*itemType.value) < 0 || (*itemType.value) >= kWorkingItemTypes))
             at(itemType, level,
                "item type " + itemType.text +
                    " does nothing when used (types 0..2 act): the goal marker is never revealed "
@@ -169,22 +152,22 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
         };
         const Placed placed[] = {
             {"the stranger", 3, false},
-            {"the action item", 5, itemType.valid && itemType.value == 1},
+            {"the action item", 5, itemType.value.has_value() && (*itemType.value) == 1},
             {"the cat", 7, false},
         };
         for (const Placed& p : placed) {
             const Token& column = block[p.columnToken];
             const Token& row = block[p.columnToken + 1];
-            if (!column.valid || !row.valid) continue;
+            if (!column.value.has_value() || !row.value.has_value()) continue;
             const std::string where = "(" + column.text + ", " + row.text + ")";
-            if (column.value < 0 || column.value >= kColumns) {
+            if ((*column.value) < 0 || (*column.value) >= kColumns) {
                 at(column, level, std::string(p.who) + " at " + where +
                                       " lies outside the room (columns 0..19)");
-            } else if (row.value < 0 || row.value >= kRows) {
+            } else if ((*row.value) < 0 || (*row.value) >= kRows) {
                 at(row, level, std::string(p.who) + " at " + where + " lies outside the room (rows 0..11)");
             } else if (!p.mayBeInSolid) {
-                const Token& tile = tileAt(column.value, row.value);
-                if (tile.valid && solidCode(tile.value))
+                const Token& tile = tileAt((*column.value), (*row.value));
+                if (tile.value.has_value() && solidCode((*tile.value)))
                     at(column, level,
                        std::string(p.who) + " at " + where + " stands inside a solid tile (code " +
                            tile.text + " at line " + std::to_string(tile.line) + ", column " +
@@ -192,23 +175,23 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
             }
         }
 
-        if (tiles[0].valid && solidCode(tiles[0].value))
+        if (tiles[0].value.has_value() && solidCode((*tiles[0].value)))
             at(tiles[0], level,
                "Vodiv starts in the top-left tile, which is solid (code " + tiles[0].text +
                    "): he cannot move");
 
         // The tiles' pictures: column (code + 1) of sheet row tileRow, a 3 showing as 1.
         const Token& tileRow = block[0];
-        if (sheet != nullptr && tileRow.valid) {
+        if (sheet != nullptr && tileRow.value.has_value()) {
             std::map<long long, const Token*> firstUse;  // stored code -> first tile using it
             for (int k = 0; k < kColumns * kRows; ++k) {
-                if (!tiles[k].valid) continue;
-                const long long code = tiles[k].value == 3 ? 1 : tiles[k].value;
+                if (!tiles[k].value.has_value()) continue;
+                const long long code = (*tiles[k].value) == 3 ? 1 : (*tiles[k].value);
                 firstUse.emplace(code, &tiles[k]);
             }
             std::vector<long long> empty;
             for (const auto& [code, token] : firstUse)
-                if (sheet->cellEmpty(32 * (code + 1), 32 * tileRow.value)) empty.push_back(code);
+                if (sheet->cellEmpty(32 * (code + 1), 32 * (*tileRow.value))) empty.push_back(code);
             if (!empty.empty() && empty.size() == firstUse.size()) {
                 std::ostringstream codes;
                 for (std::size_t i = 0; i < empty.size(); ++i) codes << (i ? ", " : "") << empty[i];
@@ -220,7 +203,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
                     const Token& t = *firstUse[code];
                     at(t, level,
                        "tile code " + std::to_string(code) + " shows the sheet cell (" +
-                           std::to_string(32 * (code + 1)) + ", " + std::to_string(32 * tileRow.value) +
+                           std::to_string(32 * (code + 1)) + ", " + std::to_string(32 * (*tileRow.value)) +
                            ") of tileRow " + tileRow.text + ", which is empty or off the sheet in " +
                            sheet->path);
                 }

@@ -1,9 +1,8 @@
 // Solver.cpp — best-first search over held-key macro-steps of the real Game.
 //
 // One scratch copy of the level's starting Game (with its own headless platform) does
-// all the simulating. Each kept state is stored as a snapshot of what play can change
-// within a level (the actors, the solid flags, the level flags); a snapshot is written
-// back into the scratch game before its successors are tried. The final script is then
+// all the simulating. Each kept state is stored as a copy of the game's GameState,
+// written back into the scratch game before its successors are tried. The final script is then
 // replayed in a fresh Simulation, independently of the search.
 #include "levels/Solver.h"
 
@@ -65,55 +64,6 @@ struct World {
     World(const World& other) : World(other.platform, other.game) {}
     World& operator=(const World&) = delete;
 };
-
-// What play can change within one level. Everything else of the Game (the tiles'
-// codes and pictures, the paths, the screens) stays as the level's start left it.
-struct Snapshot {
-    Player player;
-    Character stranger;
-    Character cat;
-    std::array<Prop, 2> pieces;
-    GoalMarker goal;
-    Prop item;
-    std::bitset<kTileCount> solid;
-    int levelNumber = 0;
-    std::uint8_t fadeAlpha = 0;
-    bool levelComplete = false;
-    bool gameFinished = false;
-    bool catGreetingPending = false;
-};
-
-Snapshot capture(const Game& g) {
-    Snapshot s;
-    s.player = g.player;
-    s.stranger = g.stranger;
-    s.cat = g.cat;
-    s.pieces = g.flyingPieces;
-    s.goal = g.goalMarker;
-    s.item = g.actionItem;
-    for (int i = 0; i < kTileCount; ++i) s.solid[i] = g.tileMap.tiles[i].solid;
-    s.levelNumber = g.levelNumber;
-    s.fadeAlpha = g.fadeAlpha;
-    s.levelComplete = g.levelComplete;
-    s.gameFinished = g.gameFinished;
-    s.catGreetingPending = g.catGreetingPending;
-    return s;
-}
-
-void restore(const Snapshot& s, Game& g) {
-    g.player = s.player;
-    g.stranger = s.stranger;
-    g.cat = s.cat;
-    g.flyingPieces = s.pieces;
-    g.goalMarker = s.goal;
-    g.actionItem = s.item;
-    for (int i = 0; i < kTileCount; ++i) g.tileMap.tiles[i].solid = s.solid[i];
-    g.levelNumber = s.levelNumber;
-    g.fadeAlpha = s.fadeAlpha;
-    g.levelComplete = s.levelComplete;
-    g.gameFinished = s.gameFinished;
-    g.catGreetingPending = s.catGreetingPending;
-}
 
 // The merging key: two states with the same key are treated as one.
 std::uint64_t mix(std::uint64_t h, std::int64_t v) {
@@ -425,12 +375,12 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
 
     Estimator estimator;
     std::vector<Node> nodes;
-    std::vector<std::unique_ptr<Snapshot>> snapshots;
+    std::vector<std::unique_ptr<GameState>> snapshots;
     std::unordered_set<std::uint64_t> seen;
     std::priority_queue<OpenEntry> open;
 
     nodes.push_back(Node{});
-    snapshots.push_back(std::make_unique<Snapshot>(capture(world.game)));
+    snapshots.push_back(std::make_unique<GameState>(world.game.state()));
     seen.insert(stateKey(world.game));
     result.states = 1;
     open.push({options.weight * estimate(world.game, estimator), 0, 0});
@@ -451,17 +401,17 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
             break;
         }
         ++result.expanded;
-        const std::unique_ptr<Snapshot> snapshot = std::move(snapshots[top.id]);
+        const std::unique_ptr<GameState> snapshot = std::move(snapshots[top.id]);
         const Node parent = nodes[top.id];
-        const bool itemUsed = snapshot->goal.itemUsed;
+        const bool itemUsed = snapshot->goalMarker.itemUsed;
         const float itemDistance = centreDistance(snapshot->player.x, snapshot->player.y,
-                                                  snapshot->item.x, snapshot->item.y);
+                                                  snapshot->actionItem.x, snapshot->actionItem.y);
         // X is offered only where it could act within this step.
         const bool offerAction = !itemUsed && itemDistance < kReach + 2 * kTopSpeed * macro + 8;
         for (unsigned keys = 0; keys < 16; ++keys) {
             if ((keys & kLeft) && (keys & kRight)) continue;  // the same as neither
             if ((keys & kAction) && !offerAction) continue;
-            restore(*snapshot, world.game);
+            world.game.state() = *snapshot;
             world.platform = restingPlatform;
             holdKeys(world.platform, keys);
             int frames = 0;
@@ -487,7 +437,7 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
             result.deepestFrames = std::max<long>(result.deepestFrames, gFrames);
             nodes.push_back(Node{top.id, static_cast<std::uint8_t>(keys),
                                  static_cast<std::uint8_t>(frames), gFrames});
-            snapshots.push_back(std::make_unique<Snapshot>(capture(world.game)));
+            snapshots.push_back(std::make_unique<GameState>(world.game.state()));
             ++result.states;
             const float f = static_cast<float>(gFrames) +
                             options.weight * estimate(world.game, estimator);
@@ -530,7 +480,7 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
     for (std::int32_t id = goalNode; id > 0; id = nodes[id].parent)
         steps.push_back({nodes[id].keys, nodes[id].frames});
     std::reverse(steps.begin(), steps.end());
-    restore(*snapshots[goalNode], world.game);
+    world.game.state() = *snapshots[goalNode];
     world.platform = restingPlatform;
     holdKeys(world.platform, nodes[goalNode].keys);
     int fade = 0;

@@ -222,7 +222,7 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
                                    (t.solid ? "set" : "clear"));
             if (solidCode && !t.solid) ++opened;
         }
-    if (opened > 1 || (opened == 1 && !(g.goalMarker.itemUsed && g.actionItem.type == 1)))
+    if (opened > 1 || (opened == 1 && !(g.goalMarker.itemUsed && g.actionItem.type == kTurningItem)))
         problems.push_back(std::to_string(opened) + " solid tiles opened");
 }
 

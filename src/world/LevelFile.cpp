@@ -1,0 +1,68 @@
+// LevelFile.cpp — splitting the level file into tokens, and reading a token's value.
+#include "world/LevelFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quill {
+
+std::optional<std::int32_t> levelValue(std::string_view token) {
+    const std::string text(token);
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    // The whole token, to its last byte: a NUL inside it ("12\0abc") is not a number.
+    const bool whole = end != begin && end == begin + text.size();
+    if (!whole || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+LevelFile::LevelFile(const std::string& path) {
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    opened_ = file->is_open();
+    in_ = std::move(file);
+}
+
+LevelFile LevelFile::fromText(std::string text) {
+    LevelFile f;
+    f.in_ = std::make_unique<std::istringstream>(std::move(text));
+    f.opened_ = true;
+    return f;
+}
+
+namespace {
+// The whitespace of the C locale, which is what a stream's >> skips.
+bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+}  // namespace
+
+bool LevelFile::next(LevelToken& token) {
+    if (!opened_) return false;
+    std::streambuf* buffer = in_->rdbuf();
+    using Traits = std::streambuf::traits_type;
+    int c = buffer->sgetc();
+    while (c != Traits::eof() && isSpace(c)) {
+        if (c == '\n') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+        c = buffer->snextc();
+    }
+    if (c == Traits::eof()) return false;
+    token.text.clear();
+    token.line = line_;
+    token.column = column_;
+    while (c != Traits::eof() && !isSpace(c)) {
+        token.text += Traits::to_char_type(c);
+        ++column_;
+        c = buffer->snextc();
+    }
+    token.value = levelValue(token.text);
+    return true;
+}
+
+}  // namespace quill
