@@ -30,5 +30,6 @@ int main(int argc, char** argv) {
         window.display();
     }
     std::printf("first_display_ns=%lld\nhwm_kb=%ld\n", firstDisplay, quill::bench::peakResidentKb(0));
+    quill::bench::printResidentSplit();
     return 0;
 }

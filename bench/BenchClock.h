@@ -37,4 +37,24 @@ inline long statusKb(long pid, const char* field) {
 
 inline long peakResidentKb(long pid) { return statusKb(pid, "VmHWM"); }
 
+// One line for bench/run.sh's closing table: a figure, what was measured, its goal.
+inline void figure(const std::string& name, const std::string& measured, const std::string& goal) {
+    std::printf("figure|%s|%s|%s\n", name.c_str(), measured.c_str(), goal.c_str());
+}
+
+inline std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+// What this process holds resident now, split as the kernel counts it, for the parent to
+// read: private memory (the heap, thread stacks, the audio mixer, the driver's compiled
+// shaders), pages of mapped files (the code of the libraries that were used) and shared
+// memory (the picture shared with the X server).
+inline void printResidentSplit() {
+    std::printf("kb:private=%ld\nkb:library and file pages=%ld\nkb:shared with X=%ld\n",
+                statusKb(0, "RssAnon"), statusKb(0, "RssFile"), statusKb(0, "RssShmem"));
+}
+
 }  // namespace quill::bench

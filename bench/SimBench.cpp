@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "platform/Keys.h"
 #include "sim/Simulation.h"
 
@@ -101,7 +102,8 @@ Replay replayBinary(const std::string& simulator, const std::string& script, boo
 }
 
 // Times `run` (which returns the frames it replayed, or 0 for `frames`) several times.
-void measure(const char* label, long frames, const std::function<Replay()>& run) {
+// Returns the multiple of real time.
+double measure(const char* label, long frames, const std::function<Replay()>& run) {
     std::vector<double> seconds;
     double total = 0;
     run();  // warm-up
@@ -116,6 +118,12 @@ void measure(const char* label, long frames, const std::function<Replay()>& run)
     const double fps = static_cast<double>(frames) / median;
     std::printf("  %-32s %8ld frames  %8.2f ms  %10.0f frames/s  %7.0f x real time  (%.2f us/frame)\n",
                 label, frames, median * 1e3, fps, fps / kRealTimeFps, median * 1e6 / frames);
+    return fps / kRealTimeFps;
+}
+
+// One line for bench/run.sh's closing table.
+void figure(const char* name, double timesRealTime, const char* goal) {
+    quill::bench::figure(name, quill::bench::format("%.0f x real time", timesRealTime), goal);
 }
 
 }  // namespace
@@ -153,9 +161,13 @@ int main(int argc, char** argv) {
     measure("in process, no draw records", frames, [&] { return replay(script, false); });
     measure("in process, draw records kept", frames, [&] { return replay(script, true); });
     if (!simulator.empty()) {
-        measure("quillibrant-sim, whole process", frames,
-                [&] { return replayBinary(simulator, scriptPath, false); });
-        measure("quillibrant-sim --trace", frames, [&] { return replayBinary(simulator, scriptPath, true); });
+        figure("quillibrant-sim, whole game, no trace",
+               measure("quillibrant-sim, whole process", frames,
+                       [&] { return replayBinary(simulator, scriptPath, false); }),
+               ">= 3000 x");
+        figure("quillibrant-sim --trace, whole game",
+               measure("quillibrant-sim --trace", frames, [&] { return replayBinary(simulator, scriptPath, true); }),
+               ">= 2000 x");
     }
     if (source != scriptPath) std::remove(scriptPath.c_str());
     return 0;

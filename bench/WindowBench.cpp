@@ -7,13 +7,17 @@
 //   --runs N      start-up runs of the game and of the bare window, taken in turn (default 5)
 //   --hold S      how long each start-up process runs before its peak memory is read (default 3)
 //   --game PATH   also read the peak memory of the game binary itself after --hold seconds
+//   --busy N      processes that keep a core busy beside the game in the second pacing
+//                 pass (default 1; 0 leaves that pass out)
 //   --pacing-only measure the frame pacing only
 //
 // Frame pacing: the game in play (a Game on the SFML platform, as the game binary builds
 // it), once with our display step and once with SFML's setFramerateLimit(120); the time
 // each display step returns is recorded, and from those the mean rate, the 50th and 99th
 // percentile and the longest interval, the intervals of 9 ms or more, the process's CPU
-// use, and the 99th percentile of the game's own work between two display steps.
+// use, and the 99th percentile of the game's own work between two display steps. The
+// second pass does the same while --busy processes spin beside the game, as another
+// program keeping a core busy would.
 //
 // Start-up: from just before the process is started (fork and exec) to just after its
 // first frame was shown, for the game's title frame and for quill_bench_bare, the bare
@@ -71,12 +75,19 @@ public:
     void clear(quill::Color color) override { inner_.clear(color); }
     void setView(const quill::View& view) override { inner_.setView(view); }
     void draw(const quill::Sprite& sprite) override { inner_.draw(sprite); }
-    void draw(const quill::Text& text) override { inner_.draw(text); }
+    void draw(const quill::Text& text) override {
+        // The first frame's text is where the glyphs are first rasterised.
+        if (shown.empty()) timed("first frame: text", [&] { inner_.draw(text); });
+        else inner_.draw(text);
+    }
     void draw(const quill::Rect& rect) override { inner_.draw(rect); }
     void display() override {
-        if (recording) entered.push_back(monotonicNanoseconds());
+        const long long start = monotonicNanoseconds();
+        if (recording) entered.push_back(start);
         inner_.display();
-        if (recording) shown.push_back(monotonicNanoseconds());
+        const long long end = monotonicNanoseconds();
+        if (recording && shown.empty()) startupCalls.emplace_back("first frame: display", end - start);
+        if (recording) shown.push_back(end);
     }
     void play(quill::SoundId id) override { inner_.play(id); }
     void pause(quill::SoundId id) override { inner_.pause(id); }
@@ -140,17 +151,44 @@ int childStart(double hold) {
     const long long startedUp = monotonicNanoseconds();
     game.step();  // the first title frame
     const long long firstDisplay = platform.shown.front();
+    // The sounds were decoded on a worker meanwhile: how long the game's first use of a
+    // sound (after the title) would still have to wait for them, asked right now.
+    const long long soundsAsked = monotonicNanoseconds();
+    sfml.status(quill::SoundId::Music);
+    const long long soundsWait = monotonicNanoseconds() - soundsAsked;
     platform.recording = false;
     game.skipScreens();  // on into play, with the music
     while (monotonicNanoseconds() - firstDisplay < static_cast<long long>(hold * 1e9)) game.step();
     std::printf("first_display_ns=%lld\nhwm_kb=%ld\n", firstDisplay, quill::bench::peakResidentKb(0));
+    quill::bench::printResidentSplit();
     std::printf("mark:main=%lld\nmark:platform=%lld\nmark:startup=%lld\n", mainEntered, platformBuilt,
                 startedUp);
     for (const auto& [what, ns] : platform.startupCalls) std::printf("call:%s=%lld\n", what.c_str(), ns);
+    std::printf("call:~sounds still decoding after the first frame=%lld\n", soundsWait);
+
     return 0;
 }
 
 // --- the parent ---------------------------------------------------------------------
+
+// Processes that do nothing but keep a core busy, until stopBusy().
+std::vector<pid_t> startBusy(int count) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    return pids;
+}
+
+void stopBusy(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+}
 
 struct ChildResult {
     long long startedAt = 0;  // just before fork
@@ -224,15 +262,20 @@ double percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::min(i, sorted.size() - 1)];
 }
 
-void printPacing(const char* label, const ChildResult& r) {
+struct Pacing {
+    bool ok = false;
+    double fps = 0, p99 = 0;
+};
+
+Pacing printPacing(const char* label, const ChildResult& r) {
     std::vector<long long> shown, entered;
     auto range = r.values.equal_range("shown");
     for (auto it = range.first; it != range.second; ++it) shown.push_back(std::atoll(it->second.c_str()));
     range = r.values.equal_range("entered");
     for (auto it = range.first; it != range.second; ++it) entered.push_back(std::atoll(it->second.c_str()));
     if (!r.ok || shown.size() < 3) {
-        std::printf("  %-26s failed\n", label);
-        return;
+        std::printf("  %-30s failed\n", label);
+        return {};
     }
     std::vector<double> intervals;
     for (std::size_t i = 1; i < shown.size(); ++i) intervals.push_back(static_cast<double>(shown[i] - shown[i - 1]) * 1e-6);
@@ -245,16 +288,30 @@ void printPacing(const char* label, const ChildResult& r) {
     const double span = static_cast<double>(shown.back() - shown.front()) * 1e-9;
     const auto over9 = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms >= 9.0; });
     const auto cpu = r.values.find("cpu_percent");
-    std::printf("  %-26s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s %9.3f\n", label, intervals.size(),
+    std::printf("  %-30s %7zu %9.2f %8.3f %8.3f %8.3f %8ld %7s %9.3f\n", label, intervals.size(),
                 static_cast<double>(intervals.size()) / span, percentile(intervals, 50),
                 percentile(intervals, 99), intervals.back(), static_cast<long>(over9),
                 cpu == r.values.end() ? "?" : cpu->second.c_str(), percentile(work, 99));
+    return {true, static_cast<double>(intervals.size()) / span, percentile(intervals, 99)};
+}
+
+// The closing table's lines for one pacing run.
+void pacingFigures(const std::string& name, const Pacing& ours, const Pacing& library) {
+    using quill::bench::figure;
+    using quill::bench::format;
+    if (!ours.ok) return figure(name, "failed", "120.0 +- 0.2 fps, p99 < 9.0 ms");
+    figure(name, format("%.2f fps", ours.fps) + ", p99 " + format("%.2f ms", ours.p99) +
+                     (library.ok ? "  (SFML's limiter: " + format("%.2f fps", library.fps) + ", p99 " +
+                                       format("%.2f ms)", library.p99)
+                                 : ""),
+           "120.0 +- 0.2 fps, p99 < 9.0 ms");
 }
 
 struct StartRun {
     double startMs = 0;
     double hwmMb = 0;
     std::map<std::string, double> callMs;  // start-up calls of the game, summed by kind
+    std::map<std::string, double> residentMb;  // resident memory at the end, by kind
 };
 
 bool startRun(const std::vector<std::string>& args, StartRun& run) {
@@ -267,6 +324,9 @@ bool startRun(const std::vector<std::string>& args, StartRun& run) {
     run.callMs.clear();
     for (const auto& [key, value] : r.values)
         if (key.rfind("call:", 0) == 0) run.callMs[key.substr(5)] += std::atof(value.c_str()) * 1e-6;
+    run.residentMb.clear();
+    for (const auto& [key, value] : r.values)
+        if (key.rfind("kb:", 0) == 0) run.residentMb[key.substr(3)] = std::atof(value.c_str()) / 1024.0;
     // The phases of the game's start-up, from the marks it printed.
     const auto mark = [&](const char* name) {
         const auto it = r.values.find(std::string("mark:") + name);
@@ -316,7 +376,7 @@ int main(int argc, char** argv) {
         return childStart(args.size() > 2 ? std::atof(args[2].c_str()) : 3);
 
     double seconds = 10, hold = 3;
-    int runs = 5;
+    int runs = 5, busy = 1;
     std::string gameBinary;
     bool pacingOnly = false;
     for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -329,6 +389,7 @@ int main(int argc, char** argv) {
         } else if (args[i] == "--seconds") seconds = std::atof(args[i + 1].c_str());
         else if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--hold") hold = std::atof(args[i + 1].c_str());
+        else if (args[i] == "--busy") busy = std::max(0, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--game") gameBinary = args[i + 1];
         else {
             std::fprintf(stderr, "quill_bench_window: unknown option '%s'\n", args[i].c_str());
@@ -343,14 +404,26 @@ int main(int argc, char** argv) {
     const std::string secondsArg = std::to_string(seconds), holdArg = std::to_string(hold);
 
     std::printf("Frame pacing: the game in play, %.0f s per run in a 640x384 window (frame intervals in ms)\n", seconds);
-    std::printf("  %-26s %7s %9s %8s %8s %8s %8s %7s %9s\n", "", "frames", "mean fps", "p50", "p99", "max",
+    std::printf("  %-30s %7s %9s %8s %8s %8s %8s %7s %9s\n", "", "frames", "mean fps", "p50", "p99", "max",
                 ">=9ms", "cpu %", "work p99");
-    printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
-    printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+    const Pacing ours = printPacing("our display step", runChild({self, "--child", "pacing", "ours", secondsArg}));
+    const Pacing library =
+        printPacing("SFML setFramerateLimit", runChild({self, "--child", "pacing", "library", secondsArg}));
+    pacingFigures("pacing, our display step", ours, library);
+    if (busy > 0) {
+        std::printf("  with %d other process%s keeping a core busy:\n", busy, busy == 1 ? "" : "es");
+        const std::vector<pid_t> spinners = startBusy(busy);
+        const Pacing oursBusy =
+            printPacing("our display step, busy", runChild({self, "--child", "pacing", "ours", secondsArg}));
+        const Pacing libraryBusy =
+            printPacing("SFML setFramerateLimit, busy", runChild({self, "--child", "pacing", "library", secondsArg}));
+        stopBusy(spinners);
+        pacingFigures("pacing, a core kept busy", oursBusy, libraryBusy);
+    }
     if (pacingOnly) return 0;
 
     std::vector<double> gameStart, bareStart, gameHwm, bareHwm;
-    std::map<std::string, std::vector<double>> callMs;
+    std::map<std::string, std::vector<double>> callMs, gameResident, bareResident;
     StartRun run;
     startRun({self, "--child", "start", holdArg}, run);  // warm-up: libraries and assets into the cache
     startRun({bare, holdArg}, run);
@@ -359,10 +432,12 @@ int main(int argc, char** argv) {
             gameStart.push_back(run.startMs);
             gameHwm.push_back(run.hwmMb);
             for (const auto& [what, ms] : run.callMs) callMs[what].push_back(ms);
+            for (const auto& [what, mb] : run.residentMb) gameResident[what].push_back(mb);
         }
         if (startRun({bare, holdArg}, run)) {
             bareStart.push_back(run.startMs);
             bareHwm.push_back(run.hwmMb);
+            for (const auto& [what, mb] : run.residentMb) bareResident[what].push_back(mb);
         }
     }
     if (gameStart.empty() || bareStart.empty()) {
@@ -376,6 +451,10 @@ int main(int argc, char** argv) {
     std::printf(")\n  bare SFML window           %8.1f ms   (runs:", bs);
     for (double v : bareStart) std::printf(" %.0f", v);
     std::printf(")\n  ratio game / bare          %8.2f\n", gs / bs);
+    quill::bench::figure("start-up to the first title frame / bare window",
+                         quill::bench::format("%.0f", gs) + quill::bench::format(" / %.0f ms", bs) +
+                             quill::bench::format(" = %.2f x", gs / bs),
+                         "<= 1.10 x");
     std::printf("  of the game's start-up (medians):");
     for (const auto& [what, ms] : callMs) std::printf("  %s %.1f ms", what.c_str(), median(ms));
     std::printf("\n");
@@ -385,6 +464,12 @@ int main(int argc, char** argv) {
     std::printf("  game, in play              %8.1f MB\n", gh);
     std::printf("  bare SFML window           %8.1f MB\n", bh);
     std::printf("  game - bare                %8.1f MB\n", gh - bh);
+    quill::bench::figure("peak memory, game - bare window", quill::bench::format("%+.1f MB", gh - bh), "<= +20 MB");
+    std::printf("  resident at the end, game / bare / game - bare:\n");
+    for (const auto& [what, mb] : gameResident) {
+        const double g = median(mb), b = median(bareResident[what]);
+        std::printf("    %-24s %8.1f / %5.1f / %+5.1f MB\n", what.c_str(), g, b, g - b);
+    }
     if (!gameBinary.empty())
         std::printf("  game binary, title screen  %8.1f MB   (%s)\n", gameBinaryHwmMb(gameBinary, hold),
                     gameBinary.c_str());

@@ -2,13 +2,16 @@
 # bench/run.sh — builds the benchmarks and prints every performance figure of the game:
 # the step cost, the simulator's replay speed, and, in a real window under a virtual X
 # server of its own, the frame pacing, the start-up time and the peak memory, each
-# beside its yardstick. Figures only: nothing here passes or fails on a number.
+# beside its yardstick (the frame pacing also with another process keeping a core busy),
+# and the web page's figures when the page's own bench script is there. It closes with
+# one table of every figure beside its goal. Figures only: nothing here passes or fails
+# on a number.
 #
 #   bench/run.sh [BUILD_DIR]      (default: build-bench, next to build/)
 #
 # Installs the Debian packages it needs first (apt-get; sudo when not root), like
-# test.sh. Takes about a minute and a half; keep the machine otherwise idle while it
-# runs, since every figure here is a time.
+# test.sh. Takes about two minutes after the build; keep the machine otherwise idle while
+# it runs, since every figure here is a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -40,15 +43,49 @@ echo "Quillibrant performance, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores,
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
+# Every bench prints its details, and "figure|NAME|MEASURED|GOAL" lines that are kept for
+# the closing table.
+figures="$tmp/figures"
+: >"$figures"
+keep_figures() {
+    while IFS= read -r line; do
+        case "$line" in
+        figure\|*) printf '%s\n' "${line#figure|}" >>"$figures" ;;
+        *) printf '%s\n' "$line" ;;
+        esac
+    done
+}
+
 echo "One frame's simulation, busy frame (Google Benchmark; per_frame = CPU time of one Game::frame())"
 "$build/bench/quill_bench_step" --benchmark_min_time=0.5 2>&1 \
     | grep -v -e '^Running' -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG' -e '^Run on' -e '^CPU Caches' \
-              -e '^  L[123]' -e '^Load Average' -e '^[0-9-]*T[0-9:]*[-+]'
+              -e '^  L[123]' -e '^Load Average' -e '^[0-9-]*T[0-9:]*[-+]' | tee "$tmp/step"
+sed -n 's/^BM_BusyFrame .*per_frame=\([0-9.]*\)\([mun]*s\).*/one busy Game::frame()|\1 \2|< 2 us/p' "$tmp/step" \
+    >>"$figures"
 echo
 
-"$build/bench/quill_bench_sim" --sim "$root/$build/quillibrant-sim" --screens examples/whole-game.txt
+"$build/bench/quill_bench_sim" --sim "$root/$build/quillibrant-sim" --screens examples/whole-game.txt | keep_figures
 echo
 
-"$build/bench/quill_bench_window" --seconds 10 --runs 5 --hold 3 --game "$root/$build/quillibrant"
+"$build/bench/quill_bench_window" --seconds 10 --runs 5 --hold 3 --busy 1 --game "$root/$build/quillibrant" \
+    | keep_figures
+echo
+
+# The web page's figures come from the page's own bench script, when the page is there.
+web_bench=""
+for candidate in bench/web.sh tools/web/bench.sh; do
+    [ -x "$candidate" ] && { web_bench=$candidate; break; }
+done
+if [ -n "$web_bench" ]; then
+    echo "Web page ($web_bench)"
+    "$web_bench" | keep_figures || echo "  $web_bench failed"
+else
+    echo "Web page: no figures (no bench/web.sh or tools/web/bench.sh in this tree)"
+    echo "web page|not measured: no page bench script in this tree|size, first frame, steps/s" >>"$figures"
+fi
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "Every figure beside its goal"
+awk -F'|' 'BEGIN { printf "  %-50s %-32s %s\n", "figure", "goal", "measured" }
+           { printf "  %-50s %-32s %s\n", $1, $3, $2 }' "$figures"

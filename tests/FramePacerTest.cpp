@@ -1,7 +1,8 @@
 // FramePacerTest.cpp — the display step's deadline arithmetic, driven by a fake clock:
 // steady frames land exactly on the 1/120 s grid with no drift, a late frame moves the
 // grid instead of rushing the frames after it, a frame only slightly late keeps the grid,
-// and a rate of 0 means no limit. Behaviour only: nothing here sleeps or measures time.
+// a frame a few milliseconds late now and then keeps the exact rate, and a rate of 0
+// means no limit. Behaviour only: nothing here sleeps or measures time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,7 +111,7 @@ TEST(FramePacer, LateFrameMovesTheGridAndTheNextFramesAreNotRushed) {
 
 TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
     constexpr int kLateFrame = 10;
-    const std::int64_t lateness[] = {0, 1, 500'000, FramePacer::kDefaultLateTolerance};
+    const std::int64_t lateness[] = {0, 1, 500'000, 2'500'000, FramePacer::kDefaultLateTolerance};
     for (const std::int64_t late : lateness) {
         SCOPED_TRACE("late by " + std::to_string(late) + " ns");
         FramePacer pacer(120);
@@ -131,13 +132,27 @@ TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
     }
 }
 
+TEST(FramePacer, FramesOftenAFewMillisecondsLateKeepTheExactRate) {
+    // A busy machine: every seventh frame is ready 3 ms after its deadline (a late wake-up
+    // or a slow swap). The grid stays, so 1000 s of frames still take exactly 1000 s.
+    FramePacer pacer(120);
+    const auto work = [](int k) {
+        const std::int64_t deadline = gridPoint(kStart, k, 120), previous = gridPoint(kStart, k - 1, 120);
+        return k % 7 == 0 ? deadline + 3 * kMs - previous : 2 * kMs;
+    };
+    const std::vector<std::int64_t> shown = showFrames(pacer, 120'001, work);
+    EXPECT_EQ(shown.back() - shown.front(), 1000 * kSecond);
+    EXPECT_EQ(pacer.reanchors(), 0);
+}
+
 TEST(FramePacer, SustainedSlowFramesRunAtTheirOwnPaceWithoutBursts) {
     // Every frame takes 12 ms: faster than that is impossible, and no frame is shown
     // sooner than 12 ms after the one before it.
     FramePacer pacer(120);
     const std::vector<std::int64_t> shown = showFrames(pacer, 1000, [](int) { return 12 * kMs; });
     for (std::size_t k = 1; k < shown.size(); ++k) ASSERT_EQ(shown[k] - shown[k - 1], 12 * kMs);
-    EXPECT_EQ(pacer.reanchors(), 999);
+    // 3.7 ms late is within the tolerance, 7.3 ms is not: the grid moves every other frame.
+    EXPECT_EQ(pacer.reanchors(), 499);
 }
 
 TEST(FramePacer, RateZeroMeansNoLimit) {

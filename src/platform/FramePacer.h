@@ -16,7 +16,10 @@ namespace quill {
 class FramePacer {
 public:
     static constexpr std::int64_t kSecond = 1'000'000'000;
-    static constexpr std::int64_t kDefaultLateTolerance = 1'000'000;  // 1 ms
+    // Half a frame at 120 per second: a frame this late is still on the grid, and the next
+    // one comes that much sooner, so that the long-run rate stays exact on a machine where
+    // a wake-up or a swap is now and then a few milliseconds late.
+    static constexpr std::int64_t kDefaultLateTolerance = 4'000'000;  // 4 ms
 
     // A rate of 0 means no limit: every frame is shown at once.
     explicit FramePacer(unsigned framesPerSecond = 120,

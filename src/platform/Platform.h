@@ -104,7 +104,8 @@ public:
     // Caps the frame rate (the display step sleeps for what remains of the frame).
     virtual void setFrameRateLimit(unsigned framesPerSecond) = 0;
     // Decodes a whole sound file into its buffer and makes its sound (no loop, pitch 1,
-    // volume 100). Failure leaves the sound silent.
+    // volume 100). Failure leaves the sound silent. The decoding may go on beside the
+    // game's thread; the sound is complete by the time it is first used.
     virtual void loadSound(SoundId id, const std::string& path) = 0;
     // Loads one copy of the sprite sheet, smoothing off. Failure leaves it empty.
     virtual void loadImage(ImageId id, const std::string& path) = 0;

@@ -51,7 +51,10 @@ std::int64_t monotonicNanoseconds() {
 // Sleeps until shortly before `deadline`, then finishes the wait precisely. The kernel
 // wakes a sleeper a little late (a tenth of a millisecond or more on a busy machine), so
 // the last stretch polls the clock. It does not yield: on a busy machine a yield can hand
-// the core away for a whole time slice just when the frame is due.
+// the core away for a whole time slice just when the frame is due. It does not start
+// polling earlier either: on a machine whose cores are all busy, a longer poll takes
+// the core from the X server and the driver that must show the frame (measured: a
+// wake-up margin that grew with late wake-ups to 2.5 ms lost 10 frames a second there).
 void waitUntil(std::int64_t deadline) {
     constexpr std::int64_t kFinish = 200'000;  // the last 0.2 ms are not left to the scheduler
     const std::int64_t wake = deadline - kFinish;
@@ -76,7 +79,10 @@ void startRendering() {
 
 }  // namespace
 
-void SfmlPlatform::startClock() { clock_.restart(); }
+void SfmlPlatform::startClock() {
+    clock_.restart();
+    sounds_.start();
+}
 
 void SfmlPlatform::createWindow(const std::string& title) {
     title_ = title;
@@ -142,31 +148,7 @@ void SfmlPlatform::setFrameRateLimit(unsigned framesPerSecond) {
     if (!libraryLimit_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
-sf::SoundBuffer& SfmlPlatform::buffer(SoundId id) {
-    // The first sound to load builds all five buffers, in the game's order.
-    if (!musicBuffer_) {
-        for (auto* b : {&musicBuffer_, &gushBuffer_, &springBuffer_, &clickBuffer_, &dingBuffer_})
-            b->emplace();
-    }
-    switch (id) {
-    case SoundId::Gush: return *gushBuffer_;
-    case SoundId::Click: return *clickBuffer_;
-    case SoundId::Spring: return *springBuffer_;
-    case SoundId::Ding: return *dingBuffer_;
-    case SoundId::Music: break;
-    }
-    return *musicBuffer_;
-}
-
-void SfmlPlatform::loadSound(SoundId id, const std::string& path) {
-    sf::SoundBuffer& b = buffer(id);
-    b.loadFromFile(path);
-    sf::Sound& s = sounds_[static_cast<std::size_t>(id)].emplace(b);
-    s.setLoop(false);
-    s.setPitch(1);
-    s.setVolume(100);
-    s.setPosition(0, 0, 0);
-}
+void SfmlPlatform::loadSound(SoundId id, const std::string& path) { sounds_.load(id, path); }
 
 void SfmlPlatform::loadImage(ImageId id, const std::string& path) {
     sf::Texture* t = &(id == ImageId::ActorSheet ? actorSheet_ : tileSheet_).emplace();

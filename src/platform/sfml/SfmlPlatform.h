@@ -6,11 +6,12 @@
 // context) last of all. Each is made only when the game's start-up asks for it, after the
 // start-up clock has started: making a window or a texture sets up the graphics context,
 // and making a sound opens the audio device, which is time the title screen must count.
+// The sounds are decoded on a worker thread of their own (SoundBank.h) while the game's
+// thread goes on to the window, the sprite sheets and the first title frame.
 #pragma once
 
 #include <SFML/Audio.hpp>
 #include <SFML/Graphics.hpp>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/InputMap.h"
 #include "platform/Letterbox.h"
 #include "platform/Platform.h"
+#include "platform/sfml/SoundBank.h"
 
 namespace quill {
 
@@ -84,16 +86,9 @@ private:
     // keys and gamepads reach the game's queue as the game's keys.
     void arrive(const sf::Event& e);
     void act(WindowAction action);
-    // The sound of `id`, or nothing before it has been loaded.
-    sf::Sound* sound(SoundId id) {
-        auto& s = sounds_[static_cast<std::size_t>(id)];
-        return s ? &*s : nullptr;
-    }
-    const sf::Sound* sound(SoundId id) const {
-        const auto& s = sounds_[static_cast<std::size_t>(id)];
-        return s ? &*s : nullptr;
-    }
-    sf::SoundBuffer& buffer(SoundId id);
+    // The sound of `id` (waiting for the sounds still being decoded), or nothing if it
+    // was never loaded.
+    sf::Sound* sound(SoundId id) const { return sounds_.sound(id); }
     const sf::Texture* texture(ImageId id) const;
     void waitForNextFrame();
 
@@ -112,10 +107,8 @@ private:
     std::optional<sf::RenderWindow> window_;
     std::optional<sf::Font> font_;
     View view_;
-    // Buffers in the order the game builds them: music, gush, spring, click, ding.
-    std::optional<sf::SoundBuffer> musicBuffer_, gushBuffer_, springBuffer_, clickBuffer_, dingBuffer_;
-    // Sounds, indexed by SoundId: gush, click, spring, ding, music.
-    std::array<std::optional<sf::Sound>, kSoundCount> sounds_;
+    // The buffers and their sounds; asking for a sound waits for the decoding worker.
+    mutable SoundBank sounds_;
     std::optional<sf::Texture> actorSheet_;
     std::optional<sf::Texture> tileSheet_;
     EventQueue events_;
