@@ -154,10 +154,6 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", kProgram, QUILL_VERSION);
         return 0;
     }
-    if (const auto problem = quill::displayProblem()) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
-        return 1;
-    }
     nameFilesWhereStarted(settings.session);
     useInstalledData();
     quill::SfmlPlatform platform(settings.window);
@@ -166,6 +162,11 @@ int main(int argc, char** argv) {
     if (std::string error; !session.open(settings.session, paths.levels, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 2;
+    }
+    // A recording that can't be used is refused first: that needs no display.
+    if (const auto problem = quill::displayProblem()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
+        return 1;
     }
     quill::Game game(session, paths);
     session.run(game);
