@@ -4,8 +4,9 @@
 // They describe what to draw with the plain records below and talk to the outside
 // only through `Platform`: take one window event, ask whether a key is held, read the
 // start-up clock, clear / draw / set the view / display, and start, pause or stop a
-// sound. The SFML platform (src/platform) is the real one; the scripted platform
-// (src/platform/scripted, driven by src/sim) runs the very same Game headless for tests and tools.
+// sound. The SFML platform (src/platform/sfml) is the desktop game; the web platform
+// (src/platform/web) is the game in a browser; the scripted platform (src/platform/scripted,
+// driven by src/sim) runs the very same Game headless for tests and tools.
 #pragma once
 
 #include <cstdint>
