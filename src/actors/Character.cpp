@@ -1,6 +1,8 @@
 // Character.cpp — set-up by type, and the Characters' motion and animation step.
 #include "actors/Character.h"
 
+#include <iterator>
+
 #include "actors/Motion.h"
 #include "world/TileMap.h"
 
@@ -13,23 +15,23 @@ constexpr int kStandTicks = 56;  // each of the two frames shows for 57 updates
 
 struct Dress {
     Line speech;
-    int cellLeft, cellTop;
-    bool animated;
+    sheet::Figure figure;  // its cell, and whether it breathes (the standing animation)
 };
 
 // By type; the last row serves the cat (5) and every type outside 0..4.
 constexpr Dress kDress[] = {
-    {Line::Lady, 128, 0, true},
-    {Line::Insurer, 224, 0, true},
-    {Line::CoolKid, 160, 64, true},
-    {Line::OldFriend, 192, 64, true},
-    {Line::Postman, 32, 96, false},
-    {Line::Cat, 128, 96, false},
+    {Line::Lady, sheet::kStrangers[kLadyType]},
+    {Line::Insurer, sheet::kStrangers[kInsurerType]},
+    {Line::CoolKid, sheet::kStrangers[kCoolKidType]},
+    {Line::OldFriend, sheet::kStrangers[kOldFriendType]},
+    {Line::Postman, sheet::kStrangers[kPostmanType]},
+    {Line::Cat, sheet::kCat},
 };
+static_assert(std::size(sheet::kStrangers) == kStrangerTypeCount, "a cell for every stranger type");
 
 }  // namespace
 
-void Character::setup(int newType, ImageId sheet, float newX, float newY) {
+void Character::setup(int newType, ImageId image, float newX, float newY) {
     x = newX;
     y = newY - 2;
     type = newType;
@@ -45,10 +47,11 @@ void Character::setup(int newType, ImageId sheet, float newX, float newY) {
 
     const Dress& dress = kDress[newType >= 0 && newType < kStrangerTypeCount ? newType : kCatType];
     speech = dress.speech;
-    cellLeft = static_cast<float>(dress.cellLeft);
-    cellTop = static_cast<float>(dress.cellTop);
-    setCell(sheet, dress.cellLeft, dress.cellTop);
-    animated = dress.animated;
+    const sheet::Cell base = dress.figure.base;
+    cellLeft = static_cast<float>(base.left);
+    cellTop = static_cast<float>(base.top);
+    setCell(image, base);
+    animated = dress.figure.breathes;
 }
 
 void Character::update(const TileMap& map) {
@@ -69,9 +72,8 @@ void Character::update(const TileMap& map) {
 
     // 6. The standing animation, on the ground only.
     if (!jumping && !liftDone && animated) {
-        const int left = static_cast<int>(cellLeft);
-        const int top = static_cast<int>(cellTop + 32.0f * static_cast<float>(animFrame));
-        sprite.cell = {left, top, 32, 32};
+        const sheet::Cell base{static_cast<int>(cellLeft), static_cast<int>(cellTop)};
+        sprite.cell = base.down(animFrame).rect();
         if (++animTicks > kStandTicks) {
             if (++animFrame > 1) animFrame = 0;
             animTicks = 0;

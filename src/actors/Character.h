@@ -4,6 +4,7 @@
 
 #include "actors/Lines.h"
 #include "platform/Platform.h"
+#include "world/SheetLayout.h"
 
 namespace quill {
 
@@ -41,6 +42,7 @@ struct Character {
 
     // Shows the cell (left, top) of `sheet`; the animation's base cell stays.
     void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }
+    void setCell(ImageId image, sheet::Cell cell) { sprite.setCell(image, cell.left, cell.top); }
     // Places the Character 2 px above (x, y) and dresses it by type (any type outside
     // 0..4 is the cat). Resets every motion and animation field.
     void setup(int type, ImageId sheet, float x, float y);

@@ -2,6 +2,7 @@
 #include "actors/Player.h"
 
 #include "actors/Motion.h"
+#include "world/SheetLayout.h"
 #include "world/TileMap.h"
 
 namespace quill {
@@ -59,7 +60,7 @@ void Player::update(const TileMap& map) {
     if (blocked(map, x, y)) stopVerticalMove(*this);
 
     // 6. Animation: the frame on show is set before the counters move.
-    const auto show = [this] { sprite.cell = {0, 32 * animFrame, 32, 32}; };
+    const auto show = [this] { sprite.cell = sheet::vodivFrame(animFrame).rect(); };
     if (vx > kWalkingSpeed || vx < -kWalkingSpeed) {
         show();
         if (++animTicks > kWalkTicks) {

@@ -17,17 +17,17 @@ constexpr float kReach = 64.0f;  // using the item, and talking
 constexpr float kGoalReach = 32.0f;
 
 struct ItemLook {
-    int cellLeft, cellTop;
+    sheet::Cell cell;
     bool visible;
 };
 
 // By type 0..3; the last row serves every other type, negative ones included.
 constexpr ItemLook kItemLook[] = {
-    {160, 0, true},    // 0: gushes, throws the pieces, pushes the stranger
-    {128, 64, true},   // 1: turns, opens the tile under it
-    {64, 96, true},    // 2: a spring that flings the stranger
-    {192, 0, false},   // 3: a flying piece
-    {32, 96, true},    // any other: does nothing
+    {sheet::kHydrant, true},   // 0: gushes, throws the pieces, pushes the stranger
+    {sheet::kValve, true},     // 1: turns, opens the tile under it
+    {sheet::kSpring, true},    // 2: a spring that flings the stranger
+    {sheet::kSplash, false},   // 3: a flying piece
+    {sheet::kOddItem, true},   // any other: does nothing
 };
 
 bool blocked(const TileMap& map, float x, float y) {
@@ -53,7 +53,7 @@ void moveProp(const TileMap& map, float& x, float& y, float& vx, float& vy) {
 
 }  // namespace
 
-void Prop::setupActionItem(ImageId sheet, int newType, float newX, float newY) {
+void Prop::setupActionItem(ImageId image, int newType, float newX, float newY) {
     visible = true;
     sprite.angle = 0;
     x = newX;
@@ -62,19 +62,20 @@ void Prop::setupActionItem(ImageId sheet, int newType, float newX, float newY) {
     vx = 0;
     vy = 0;
     const ItemLook& look = kItemLook[newType >= 0 && newType <= kFlyingPiece ? newType : kFlyingPiece + 1];
-    setCell(sheet, look.cellLeft, look.cellTop);
+    setCell(image, look.cell);
     visible = look.visible;
 }
 
 void Prop::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }
 
-void GoalMarker::setupGoalMarker(bool lastLevel, ImageId sheet, float newX, float newY) {
+void GoalMarker::setupGoalMarker(bool lastLevel, ImageId image, float newX, float newY) {
     x = newX;
     y = newY - 2;
     vx = 0;
     vy = 0;
     itemUsed = false;
-    sprite.setCell(sheet, 224, lastLevel ? 96 : 64);
+    sprite.image = image;
+    sprite.cell = (lastLevel ? sheet::kComputer : sheet::kLetter).rect();
 }
 
 void GoalMarker::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }

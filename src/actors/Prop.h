@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "world/SheetLayout.h"
 
 namespace quill {
 
@@ -30,6 +31,7 @@ struct Prop {
     bool visible = true;   // a flying piece is drawn only while this is set
 
     void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }
+    void setCell(ImageId image, sheet::Cell cell) { sprite.setCell(image, cell.left, cell.top); }
     // Places the Prop 2 px above (x, y), at rest and unturned, and dresses it by type:
     // 0 gush, 1 turning, 2 spring, 3 flying piece (hidden), anything else the odd cell.
     void setupActionItem(ImageId sheet, int type, float x, float y);

@@ -1,6 +1,8 @@
 // Game.cpp — start-up, and the driving of the game frame by frame.
 #include "game/Game.h"
 
+#include "world/SheetLayout.h"
+
 namespace quill {
 
 void Game::startUp() {
@@ -106,7 +108,7 @@ void Game::enterLoop() {
     screenText.line = Line::Paused;
     screenText.x = 40;
     screenText.y = 260;
-    player.sprite.setCell(ImageId::ActorSheet, 0, 0);
+    player.sprite.setCell(ImageId::ActorSheet, sheet::kVodiv.left, sheet::kVodiv.top);
     quitRequested = false;
     paused = false;
     platform->setLoop(SoundId::Music, true);

@@ -2,12 +2,14 @@
 // change for levels 2 to 5. Nothing here checks the level header's values.
 #include "game/Game.h"
 
+#include "world/SheetLayout.h"
+
 namespace quill {
 
 void Game::placeFirstLevel() {
     levelComplete = false;
     catGreetingPending = true;
-    goalMarker.sprite.setCell(ImageId::ActorSheet, 224, 64);
+    goalMarker.sprite.setCell(ImageId::ActorSheet, sheet::kLetter.left, sheet::kLetter.top);
     goalMarker.x = 608;
     goalMarker.y = 200;
     goalMarker.itemUsed = false;

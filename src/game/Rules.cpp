@@ -5,6 +5,7 @@
 
 #include "game/Game.h"
 #include "platform/Keys.h"
+#include "world/SheetLayout.h"
 
 namespace quill {
 namespace {
@@ -58,7 +59,7 @@ void Game::applyTalkAndActions() {
         flyingPieces[1].vx = -4.5f;
         flyingPieces[1].vy = -0.5f;
         flyingPieces[0].visible = flyingPieces[1].visible = true;
-        actionItem.setCell(ImageId::ActorSheet, 160, 32);
+        actionItem.setCell(ImageId::ActorSheet, sheet::kHydrantGushing);
         goalMarker.itemUsed = true;
         stranger.vx = stranger.vx - 3.5f;
         stranger.vy = stranger.vy - 2.5f;
@@ -70,7 +71,7 @@ void Game::applyTalkAndActions() {
         if (angle < 0) angle = angle + 360.0f;
         if (angle < kTurnOpen) {
             stranger.liftDone = true;
-            if (stranger.type == kInsurerType) stranger.setCell(ImageId::ActorSheet, 192, 32);
+            if (stranger.type == kInsurerType) stranger.setCell(ImageId::ActorSheet, sheet::kInsurerStartled);
             platform->play(SoundId::Click);
             // Column and row of the item's centre, fractions dropped toward zero; only a
             // tile inside the grid can open.
@@ -85,7 +86,7 @@ void Game::applyTalkAndActions() {
     case kSpringItem:  // the spring: flings the stranger steeply up
         showLine(kVodivColor, player.speech, player.x, player.y);
         platform->play(SoundId::Spring);
-        actionItem.setCell(ImageId::ActorSheet, 96, 96);
+        actionItem.setCell(ImageId::ActorSheet, sheet::kSpringSprung);
         stranger.vx = 1.5f;
         stranger.vy = -28.5f;
         goalMarker.itemUsed = true;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 namespace quill {
@@ -63,6 +64,38 @@ bool LevelFile::next(LevelToken& token) {
     }
     token.value = levelValue(token.text);
     return true;
+}
+
+bool readBlock(LevelFile& file, LevelBlock& block) {
+    LevelToken token;
+    const auto read = [&](int& value) {
+        if (!file.next(token) || !token.value) return false;
+        value = *token.value;
+        return true;
+    };
+    for (int* value : block.header())
+        if (!read(*value)) return false;
+    for (auto& row : block.codes)
+        for (int& code : row)
+            if (!read(code)) return false;
+    return true;
+}
+
+void writeBlock(std::ostream& out, const LevelBlock& block) {
+    const char* gap = "";
+    for (const int* value : block.header()) {
+        out << gap << *value;
+        gap = " ";
+    }
+    out << '\n';
+    for (const auto& row : block.codes) {
+        gap = "";
+        for (int code : row) {
+            out << gap << code;
+            gap = " ";
+        }
+        out << '\n';
+    }
 }
 
 }  // namespace quill

@@ -5,12 +5,15 @@
 // disagree about a token.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "world/TileMap.h"
 
 namespace quill {
 
@@ -44,5 +47,40 @@ private:
     bool opened_ = false;
     int line_ = 1, column_ = 1;
 };
+
+constexpr int kLevelHeaderValues = 9;
+constexpr int kLevelBlockValues = kLevelHeaderValues + kTileCount;  // 249
+
+// One level of the file: a header of nine numbers, then the 12 rows of 20 tile codes,
+// row by row. The game reads block n for level n.
+struct LevelBlock {
+    int tileRow = 0, strangerType = 0, itemType = 0;
+    int strangerColumn = 0, strangerRow = 0;  // places in tiles
+    int itemColumn = 0, itemRow = 0;
+    int catColumn = 0, catRow = 0;
+    std::array<std::array<int, kColumns>, kRows> codes{};  // codes[row][column], as in the file
+
+    // The header's fields in the order the file holds them.
+    std::array<int*, kLevelHeaderValues> header() { return headerOf(*this); }
+    std::array<const int*, kLevelHeaderValues> header() const { return headerOf(*this); }
+    int code(int column, int row) const {
+        return codes[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+
+private:
+    template <typename Block>
+    static auto headerOf(Block& b) -> std::array<decltype(&b.tileRow), kLevelHeaderValues> {
+        return {&b.tileRow,    &b.strangerType, &b.itemType, &b.strangerColumn, &b.strangerRow,
+                          &b.itemColumn, &b.itemRow,      &b.catColumn, &b.catRow};
+    }
+};
+
+// Reads the next whole block. False when the file ends inside it or a token of it is not
+// a number; the file's line() and column() then say where the reading stopped.
+bool readBlock(LevelFile& file, LevelBlock& block);
+
+// Writes a block as the game's own level file holds it: 13 lines, the header on the
+// first, then one line of 20 codes per row, single spaces between the numbers.
+void writeBlock(std::ostream& out, const LevelBlock& block);
 
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "world/LevelFile.h"
+#include "world/SheetLayout.h"
 
 namespace quill {
 
@@ -46,10 +47,10 @@ constexpr int kFirstWorkingTileCode = 1;
 // that a huge value in the file cannot overflow.
 float tilesToPixels(int tiles) { return static_cast<float>(static_cast<double>(tiles) * 32); }
 
-// The pixel offset of sheet column or row k; values far off the sheet are held at the
-// int range (they show nothing either way).
-int sheetPixel(long long k) {
-    return static_cast<int>(std::clamp(32 * k, static_cast<long long>(INT32_MIN),
+// A pixel offset on the sheet; values far off it are held at the int range (they show
+// nothing either way).
+int sheetPixel(long long pixels) {
+    return static_cast<int>(std::clamp(pixels, static_cast<long long>(INT32_MIN),
                                        static_cast<long long>(INT32_MAX)));
 }
 
@@ -82,8 +83,8 @@ void TileMap::loadLevel(int n, const std::string& path) {
             for (int c = 0; c < kColumns; ++c) {
                 reader.read(code);
                 Tile& tile = at(c, r);
-                if (code == 0 || code == 2 || code == 3) tile.solid = true;
-                if (code == 3) code = 1;
+                tile.solid = solidTileCode(code);
+                code = storedTileCode(code);
                 tile.code = code;
             }
         }
@@ -92,7 +93,8 @@ void TileMap::loadLevel(int n, const std::string& path) {
 }
 
 CellRect TileMap::cellOf(int column, int row) const {
-    return CellRect{sheetPixel(at(column, row).code + 1LL), sheetPixel(tileRow), kTileSize, kTileSize};
+    return CellRect{sheetPixel(sheet::tileLeft(at(column, row).code)), sheetPixel(sheet::tileTop(tileRow)),
+                    sheet::kCell, sheet::kCell};
 }
 
 bool TileMap::touchesSolidTileScan(float x, float y) const {

@@ -21,6 +21,11 @@ constexpr float kLevelHeight = 384;
 // Where the game keeps its five levels.
 inline const std::string kLevelFile = "assets/level1.txt";
 
+// The codes 0, 2 and 3 are solid. A 3 is solid but stored, and drawn, as a 1 (the
+// plain background): the turning item's tile, which it opens.
+constexpr bool solidTileCode(int code) { return code == 0 || code == 2 || code == 3; }
+constexpr int storedTileCode(int code) { return code == 3 ? 1 : code; }
+
 struct Tile {
     bool solid = false;
     int code = 0;   // the code as the loader stored it (a 3 stored as 1)
@@ -55,8 +60,8 @@ public:
     // 2,000,000,000 of a five-level file loads as fast as level 6.
     void loadLevel(int n, const std::string& path);
 
-    // The cell of the tile sheet that tile (column, row) shows: column code + 1 of sheet
-    // row tileRow (values far off the sheet are held at the int range and show nothing).
+    // The cell of the tile sheet that tile (column, row) shows (sheet::tileLeft and
+    // tileTop; values far off the sheet are held at the int range and show nothing).
     CellRect cellOf(int column, int row) const;
 
     // True when the body box at (x, y) overlaps or touches (edges and corners count)

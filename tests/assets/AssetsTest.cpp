@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "world/LevelFile.h"
+#include "world/SheetLayout.h"
 
 namespace fs = std::filesystem;
 
@@ -77,47 +79,36 @@ TEST(AssetPipeline, GeneratorNamesAFolderItCannotWriteInto) {
 
 // --- the levels --------------------------------------------------------------------------
 
-struct Level {
-    int tileRow, strangerType, itemType, strangerCol, strangerRow, itemCol, itemRow, catCol, catRow;
-    int codes[12][20];
-    int code(int c, int r) const { return codes[r][c]; }
-};
+using quill::LevelBlock;
+namespace layout = quill::sheet;
 
-bool solidCode(int code) { return code == 0 || code == 2 || code == 3; }
-
-std::vector<Level> loadShippedLevels() {
-    std::ifstream in(kAssets + "level1.txt");
-    std::vector<Level> levels;
-    for (int n = 0; n < 5; ++n) {
-        Level l{};
-        in >> l.tileRow >> l.strangerType >> l.itemType >> l.strangerCol >> l.strangerRow >> l.itemCol >> l.itemRow >>
-            l.catCol >> l.catRow;
-        for (auto& row : l.codes)
-            for (int& c : row) in >> c;
-        if (!in) break;
-        levels.push_back(l);
-    }
+// The shipped levels, read as the game's tools read them; a block cut short or a token
+// that is not a number ends the list there.
+std::vector<LevelBlock> loadShippedLevels() {
+    quill::LevelFile file(kAssets + "level1.txt");
+    std::vector<LevelBlock> levels;
+    for (LevelBlock block; levels.size() < 5 && quill::readBlock(file, block);) levels.push_back(block);
     return levels;
 }
 
 TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
-    const std::vector<Level> levels = loadShippedLevels();
+    const std::vector<LevelBlock> levels = loadShippedLevels();
     ASSERT_EQ(levels.size(), 5u);
     std::set<int> itemTypes;
     for (std::size_t n = 0; n < levels.size(); ++n) {
         SCOPED_TRACE("level " + std::to_string(n + 1));
-        const Level& l = levels[n];
+        const LevelBlock& l = levels[n];
         EXPECT_EQ(l.strangerType, static_cast<int>(n));
         itemTypes.insert(l.itemType);
         // Vodiv starts in the top-left tile: it must be open.
-        EXPECT_FALSE(solidCode(l.code(0, 0)));
-        // The tiles come from rows below the actors' cells.
-        EXPECT_GE(l.tileRow, 4);
+        EXPECT_FALSE(quill::solidTileCode(l.code(0, 0)));
+        // Each room has its own row of tiles, below the actors' cells.
+        EXPECT_EQ(l.tileRow, layout::roomTileRow(static_cast<int>(n) + 1));
         // A turning item opens the tile it sits in. That tile is solid but drawn as
         // background (code 3), so the item itself is what the player sees in the way,
         // and once it has turned the way shows open.
-        if (l.itemType == 1) {
-            EXPECT_EQ(l.code(l.itemCol, l.itemRow), 3) << "the turning item's tile";
+        if (l.itemType == quill::kTurningItem) {
+            EXPECT_EQ(l.code(l.itemColumn, l.itemRow), 3) << "the turning item's tile";
         }
     }
     EXPECT_EQ(itemTypes, (std::set<int>{0, 1, 2}));
@@ -136,32 +127,57 @@ TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
 
 // --- the sprite sheet ----------------------------------------------------------------------
 
-using Cell = std::pair<int, int>;
+using Cell = layout::Cell;
+
+Cell tileCell(int code, int tileRow) {
+    return {static_cast<int>(layout::tileLeft(quill::storedTileCode(code))),
+            static_cast<int>(layout::tileTop(tileRow))};
+}
+
+std::string describe(Cell cell) {
+    return "cell (" + std::to_string(cell.left) + ", " + std::to_string(cell.top) + ")";
+}
+
+// Every figure's and prop's cell that the layout names, each frame of an animation too.
+std::vector<Cell> namedActorCells() {
+    std::vector<Cell> cells;
+    for (int frame = 0; frame < layout::kVodivFrames; ++frame) cells.push_back(layout::vodivFrame(frame));
+    for (const layout::Figure& figure : layout::kStrangers) {
+        cells.push_back(figure.base);
+        if (figure.breathes) cells.push_back(figure.base.down(1));
+    }
+    cells.push_back(layout::kCat.base);
+    for (Cell prop : {layout::kInsurerStartled, layout::kHydrant, layout::kHydrantGushing, layout::kSplash,
+                      layout::kValve, layout::kSpring, layout::kSpringSprung, layout::kLetter, layout::kComputer})
+        cells.push_back(prop);
+    return cells;
+}
 
 // Every cell that the game can show with the shipped levels, by the game's own rules.
-std::set<Cell> cellsDrawn(const std::vector<Level>& levels) {
-    std::set<Cell> cells = {{0, 0}, {0, 32}, {0, 64}, {0, 96},  // Vodiv standing and walking
-                            {128, 96}};                          // the cat
-    const Cell strangerBase[] = {{128, 0}, {224, 0}, {160, 64}, {192, 64}, {32, 96}};
+std::set<Cell> cellsDrawn(const std::vector<LevelBlock>& levels) {
+    std::set<Cell> cells = {layout::kCat.base};
+    for (int frame = 0; frame < layout::kVodivFrames; ++frame) cells.insert(layout::vodivFrame(frame));
     for (std::size_t n = 0; n < levels.size(); ++n) {
-        const Level& l = levels[n];
+        const LevelBlock& l = levels[n];
         for (const auto& row : l.codes)
-            for (int code : row) cells.insert({32 * ((code == 3 ? 1 : code) + 1), 32 * l.tileRow});
-        if (l.strangerType >= 0 && l.strangerType <= 4) {
-            const Cell base = strangerBase[l.strangerType];
-            cells.insert(base);
-            if (l.strangerType <= 3) cells.insert({base.first, base.second + 32});  // its second frame
-        } else {
-            cells.insert({128, 96});
-        }
+            for (int code : row) cells.insert(tileCell(code, l.tileRow));
+        const bool stranger = l.strangerType >= 0 && l.strangerType < quill::kStrangerTypeCount;
+        const layout::Figure figure = stranger ? layout::kStrangers[l.strangerType] : layout::kCat;
+        cells.insert(figure.base);
+        if (figure.breathes) cells.insert(figure.base.down(1));
         switch (l.itemType) {
-            case 0: cells.insert({160, 0}); cells.insert({160, 32}); cells.insert({192, 0}); break;
-            case 1: cells.insert({128, 64}); if (l.strangerType == 1) cells.insert({192, 32}); break;
-            case 2: cells.insert({64, 96}); cells.insert({96, 96}); break;
-            case 3: cells.insert({192, 0}); break;
-            default: cells.insert({32, 96}); break;
+            case quill::kGushItem:
+                cells.insert({layout::kHydrant, layout::kHydrantGushing, layout::kSplash});
+                break;
+            case quill::kTurningItem:
+                cells.insert(layout::kValve);
+                if (l.strangerType == quill::kInsurerType) cells.insert(layout::kInsurerStartled);
+                break;
+            case quill::kSpringItem: cells.insert({layout::kSpring, layout::kSpringSprung}); break;
+            case quill::kFlyingPiece: cells.insert(layout::kSplash); break;
+            default: cells.insert(layout::kOddItem); break;
         }
-        cells.insert({224, n + 1 == levels.size() ? 96 : 64});  // the goal marker
+        cells.insert(n + 1 == levels.size() ? layout::kComputer : layout::kLetter);  // the goal marker
     }
     return cells;
 }
@@ -170,31 +186,51 @@ int paintedPixels(const sf::Image& sheet, Cell cell) {
     int painted = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if (sheet.getPixel(cell.first + x, cell.second + y).a != 0) ++painted;
+            if (sheet.getPixel(cell.left + x, cell.top + y).a != 0) ++painted;
     return painted;
 }
 
 TEST(SpriteSheet, EveryCellTheLevelsCanShowHasAPicture) {
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
-    ASSERT_EQ(sheet.getSize().x, 256u);
-    ASSERT_EQ(sheet.getSize().y, 288u);
-    const std::vector<Level> levels = loadShippedLevels();
+    ASSERT_EQ(sheet.getSize().x, static_cast<unsigned>(layout::kWidth));
+    ASSERT_EQ(sheet.getSize().y, static_cast<unsigned>(layout::kHeight));
+    const std::vector<LevelBlock> levels = loadShippedLevels();
     ASSERT_EQ(levels.size(), 5u);
     const std::set<Cell> cells = cellsDrawn(levels);
     for (const Cell& cell : cells) {
-        ASSERT_LE(cell.first + 32, 256);
-        ASSERT_LE(cell.second + 32, 288);
+        ASSERT_LE(cell.left + layout::kCell, layout::kWidth);
+        ASSERT_LE(cell.top + layout::kCell, layout::kHeight);
         // A figure or a prop needs more than a speck to be seen at all.
-        EXPECT_GE(paintedPixels(sheet, cell), 40) << "cell (" << cell.first << ", " << cell.second << ")";
+        EXPECT_GE(paintedPixels(sheet, cell), 40) << describe(cell);
     }
     // Tiles cover their whole square: the black clear colour would show through a hole.
-    for (const Level& l : levels)
+    for (const LevelBlock& l : levels)
         for (const auto& row : l.codes)
             for (int code : row) {
-                const Cell tile{32 * ((code == 3 ? 1 : code) + 1), 32 * l.tileRow};
-                EXPECT_EQ(paintedPixels(sheet, tile), 32 * 32) << "tile (" << tile.first << ", " << tile.second << ")";
+                const Cell tile = tileCell(code, l.tileRow);
+                EXPECT_EQ(paintedPixels(sheet, tile), 32 * 32) << "tile " << describe(tile);
             }
+}
+
+// The layout gives every picture a cell of its own (the odd item borrows the clerk's, on
+// purpose), and the sheet has pictures in exactly the cells the layout names: the
+// figures and props in rows 0-3, the tiles of codes 0-2 and 4-6 in each room's row.
+// A picture painted where the game never looks, or a name pointing at an empty or
+// shared cell, shows here.
+TEST(SpriteSheet, PicturesAreExactlyWhereTheLayoutSays) {
+    sf::Image sheet;
+    ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
+    std::set<Cell> named;
+    for (const Cell cell : namedActorCells())
+        EXPECT_TRUE(named.insert(cell).second) << describe(cell) << " is named twice";
+    for (int level = 1; level <= layout::kRoomCount; ++level)
+        for (int code : {0, 1, 2, 4, 5, 6}) named.insert(tileCell(code, layout::roomTileRow(level)));
+    for (int top = 0; top < layout::kHeight; top += layout::kCell)
+        for (int left = 0; left < layout::kWidth; left += layout::kCell) {
+            const Cell cell{left, top};
+            EXPECT_EQ(paintedPixels(sheet, cell) > 0, named.count(cell) == 1) << describe(cell);
+        }
 }
 
 TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
@@ -202,12 +238,17 @@ TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
     // row 31 would hover above the floor.
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
-    const Cell standing[] = {{0, 0}, {0, 32}, {0, 64}, {0, 96}, {128, 0}, {224, 0}, {160, 64},
-                             {192, 64}, {32, 96}, {128, 96}};
+    std::vector<Cell> standing;
+    for (int frame = 0; frame < layout::kVodivFrames; ++frame) standing.push_back(layout::vodivFrame(frame));
+    for (const layout::Figure& figure : layout::kStrangers) {
+        standing.push_back(figure.base);
+        if (figure.breathes) standing.push_back(figure.base.down(1));
+    }
+    standing.push_back(layout::kCat.base);
     for (const Cell& cell : standing) {
         int feet = 0;
-        for (int x = 0; x < 32; ++x) feet += sheet.getPixel(cell.first + x, cell.second + 31).a != 0;
-        EXPECT_GT(feet, 0) << "cell (" << cell.first << ", " << cell.second << ")";
+        for (int x = 0; x < 32; ++x) feet += sheet.getPixel(cell.left + x, cell.top + 31).a != 0;
+        EXPECT_GT(feet, 0) << describe(cell);
     }
 }
 
@@ -216,8 +257,8 @@ TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
 double lineStep(const sf::Image& sheet, Cell a, Cell b, bool across, int ia, int ib) {
     double sum = 0;
     for (int k = 0; k < 32; ++k) {
-        const sf::Color p = across ? sheet.getPixel(a.first + ia, a.second + k) : sheet.getPixel(a.first + k, a.second + ia);
-        const sf::Color q = across ? sheet.getPixel(b.first + ib, b.second + k) : sheet.getPixel(b.first + k, b.second + ib);
+        const sf::Color p = across ? sheet.getPixel(a.left + ia, a.top + k) : sheet.getPixel(a.left + k, a.top + ia);
+        const sf::Color q = across ? sheet.getPixel(b.left + ib, b.top + k) : sheet.getPixel(b.left + k, b.top + ib);
         sum += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
     }
     return sum / 32;
@@ -230,9 +271,9 @@ double lineStep(const sf::Image& sheet, Cell a, Cell b, bool across, int ia, int
 TEST(SpriteSheet, BackgroundCellsMeetWithoutASeam) {
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
-    const std::vector<Level> levels = loadShippedLevels();
+    const std::vector<LevelBlock> levels = loadShippedLevels();
     ASSERT_EQ(levels.size(), 5u);
-    const auto cellOf = [](const Level& l, int code) { return Cell{32 * ((code == 3 ? 1 : code) + 1), 32 * l.tileRow}; };
+    const auto cellOf = [](const LevelBlock& l, int code) { return tileCell(code, l.tileRow); };
     const auto background = [](int code) { return code == 1 || code >= 3; };
     const auto inside = [&](Cell c, bool across) {
         double most = 0;
@@ -240,7 +281,7 @@ TEST(SpriteSheet, BackgroundCellsMeetWithoutASeam) {
         return most;
     };
     for (std::size_t n = 0; n < levels.size(); ++n) {
-        const Level& l = levels[n];
+        const LevelBlock& l = levels[n];
         std::set<std::pair<std::pair<int, int>, bool>> pairs;  // (left/upper code, right/lower code), across
         for (int r = 0; r < 12; ++r)
             for (int c = 0; c < 20; ++c) {

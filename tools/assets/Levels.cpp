@@ -9,9 +9,8 @@
 //       (code 3): the item is the one thing in the way, and once turned the way is open
 #include "Levels.h"
 
-#include <sstream>
-
 #include "Sheet.h"
+#include "world/LevelFile.h"
 
 namespace quillassets {
 namespace {
@@ -106,25 +105,29 @@ bool writeLevels(std::ostream& out, std::string& error) {
     int levelNumber = 0;
     for (const LevelMap& level : kLevels) {
         ++levelNumber;
-        int stranger[2] = {-1, -1}, item[2] = {-1, -1}, cat[2] = {-1, -1};
-        std::ostringstream tiles;
-        for (int r = 0; r < 12; ++r) {
+        quill::LevelBlock block;
+        block.tileRow = layout::roomTileRow(levelNumber);
+        block.strangerType = level.strangerType;
+        block.itemType = level.itemType;
+        bool stranger = false, item = false, cat = false;
+        for (int r = 0; r < quill::kRows; ++r) {
             const std::string row = level.rows[r];
-            if (row.size() != 20) {
+            if (row.size() != quill::kColumns) {
                 error = "level " + std::to_string(levelNumber) + ", map row " + std::to_string(r) +
                         ": " + std::to_string(row.size()) + " tiles, not 20";
                 return false;
             }
-            for (int c = 0; c < 20; ++c) {
+            for (int c = 0; c < quill::kColumns; ++c) {
                 int code = 1;
-                const auto place = [&](int* at, const char* who) {
-                    if (at[0] >= 0) {
+                const auto place = [&](bool& placed, int& column, int& rowAt, const char* who) {
+                    if (placed) {
                         error = "level " + std::to_string(levelNumber) + ": a second " + who + " at row " +
                                 std::to_string(r) + ", column " + std::to_string(c);
                         return false;
                     }
-                    at[0] = c;
-                    at[1] = r;
+                    placed = true;
+                    column = c;
+                    rowAt = r;
                     return true;
                 };
                 switch (row[static_cast<std::size_t>(c)]) {
@@ -132,27 +135,28 @@ bool writeLevels(std::ostream& out, std::string& error) {
                     case '=': code = 0; break;
                     case '#': code = 2; break;
                     case '4': case '5': case '6': code = row[static_cast<std::size_t>(c)] - '0'; break;
-                    case 'S': if (!place(stranger, "stranger")) return false; break;
-                    case 'C': if (!place(cat, "cat")) return false; break;
-                    case 'I': if (!place(item, "action item")) return false; break;
-                    case 'k': if (!place(item, "action item")) return false; code = 3; break;
+                    case 'S':
+                        if (!place(stranger, block.strangerColumn, block.strangerRow, "stranger")) return false;
+                        break;
+                    case 'C': if (!place(cat, block.catColumn, block.catRow, "cat")) return false; break;
+                    case 'I': if (!place(item, block.itemColumn, block.itemRow, "action item")) return false; break;
+                    case 'k':
+                        if (!place(item, block.itemColumn, block.itemRow, "action item")) return false;
+                        code = 3;
+                        break;
                     default:
                         error = "level " + std::to_string(levelNumber) + ", map row " + std::to_string(r) +
                                 ": unknown tile '" + row[static_cast<std::size_t>(c)] + "'";
                         return false;
                 }
-                tiles << (c ? " " : "") << code;
+                block.codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = code;
             }
-            tiles << '\n';
         }
-        if (stranger[0] < 0 || item[0] < 0 || cat[0] < 0) {
+        if (!stranger || !item || !cat) {
             error = "level " + std::to_string(levelNumber) + " lacks a stranger, an action item or a cat";
             return false;
         }
-        out << tileRowOfLevel(levelNumber) << ' ' << level.strangerType << ' ' << level.itemType << ' '
-            << stranger[0] << ' ' << stranger[1] << ' ' << item[0] << ' ' << item[1] << ' ' << cat[0] << ' '
-            << cat[1] << '\n'
-            << tiles.str();
+        quill::writeBlock(out, block);
     }
     return true;
 }

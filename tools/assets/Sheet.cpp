@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Paint.h"
+#include "actors/Character.h"
 
 namespace quillassets {
 namespace {
@@ -119,11 +120,11 @@ struct Scratch {
     sf::Image image;
     Canvas canvas;
     Scratch() : image(), canvas(image, 0, 0) { image.create(kCell, kCell, kClear); }
-    void copyTo(sf::Image& sheet, int left, int top, bool mirrored) {
+    void copyTo(sf::Image& sheet, layout::Cell at, bool mirrored) {
         for (unsigned y = 0; y < kCell; ++y)
             for (unsigned x = 0; x < kCell; ++x) {
                 const sf::Color c = image.getPixel(mirrored ? kCell - 1 - x : x, y);
-                if (c.a) sheet.setPixel(left + x, top + y, c);
+                if (c.a) sheet.setPixel(at.left + x, at.top + y, c);
             }
     }
 };
@@ -198,13 +199,13 @@ void paintVodiv(sf::Image& sheet, int frame) {
     f.px(8, 5, kEye);
     f.px(9, 7, shade(look.skin, -30));
     s.canvas.outline(kInk);
-    s.copyTo(sheet, 0, 32 * frame, false);
+    s.copyTo(sheet, layout::vodivFrame(frame), false);
 }
 
 // --- Strangers ----------------------------------------------------------------------
 
 // Type 0: an old lady with a bun, round glasses, a shawl and a walking stick.
-void paintOldLady(sf::Image& sheet, int left, int top, int bob) {
+void paintOldLady(sf::Image& sheet, layout::Cell at, int bob) {
     Scratch s;
     const Look look{{238, 196, 170}, {150, 96, 160}, {136, 84, 146}, {150, 96, 160},
                     {0, 0, 0}, {92, 60, 50}, {96, 74, 120}};
@@ -238,11 +239,11 @@ void paintOldLady(sf::Image& sheet, int left, int top, int bob) {
     f.px(9, 16, look.skin);
     f.px(8, 16, look.skin);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, true);
+    s.copyTo(sheet, at, true);
 }
 
 // Type 1: an insurance seller in a navy suit with a red tie, a wide grin and a briefcase.
-void paintSeller(sf::Image& sheet, int left, int top, int bob, bool airborne) {
+void paintSeller(sf::Image& sheet, layout::Cell at, int bob, bool airborne) {
     Scratch s;
     const Look look{{236, 190, 150}, {40, 56, 104}, {34, 48, 92}, {28, 28, 36},
                     {40, 56, 104}, {30, 30, 34}};
@@ -288,11 +289,11 @@ void paintSeller(sf::Image& sheet, int left, int top, int bob, bool airborne) {
             for (int k = 14; k <= 18; ++k) s.canvas.set(k + 8, r + 4, brief);
     }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, true);
+    s.copyTo(sheet, at, true);
 }
 
 // Type 2: a show-off with spiky yellow hair, sunglasses, a red jacket and a thumb up.
-void paintShowOff(sf::Image& sheet, int left, int top, int bob) {
+void paintShowOff(sf::Image& sheet, layout::Cell at, int bob) {
     Scratch s;
     const Look look{{226, 170, 128}, {214, 44, 52}, {190, 36, 44}, {40, 40, 48},
                     {60, 90, 150}, {240, 240, 240}};
@@ -324,11 +325,11 @@ void paintShowOff(sf::Image& sheet, int left, int top, int bob) {
     f.px(11, 10, look.skin); f.px(12, 10, look.skin); f.px(11, 9, look.skin); f.px(12, 11, look.skin);
     f.px(11, 8, look.skin);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, true);
+    s.copyTo(sheet, at, true);
 }
 
 // Type 3: Vodiv's aunt: curly orange hair, a green dress, pearls and a handbag.
-void paintAunt(sf::Image& sheet, int left, int top, int bob) {
+void paintAunt(sf::Image& sheet, layout::Cell at, int bob) {
     Scratch s;
     const Look look{{242, 196, 164}, {70, 160, 96}, {60, 140, 84}, {70, 160, 96},
                     {0, 0, 0}, {150, 40, 60}, {70, 160, 96}};
@@ -358,11 +359,11 @@ void paintAunt(sf::Image& sheet, int left, int top, int bob) {
     // Dress pattern: a few dots.
     f.px(3, 14, shade(look.coat, 40)); f.px(5, 17, shade(look.coat, 40));
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, true);
+    s.copyTo(sheet, at, true);
 }
 
 // Type 4: a delivery clerk in a brown uniform and cap, holding out a taped parcel.
-void paintClerk(sf::Image& sheet, int left, int top) {
+void paintClerk(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const Look look{{214, 160, 120}, {150, 104, 56}, {136, 92, 48}, {60, 40, 24},
                     {110, 76, 42}, {50, 34, 24}};
@@ -391,11 +392,11 @@ void paintClerk(sf::Image& sheet, int left, int top) {
     // Parcel edges drawn after the outline so the box reads as a box.
     for (int k = 6; k <= 14; ++k) f.px(k, 19, shade(box, -50));
     for (int r = 12; r <= 19; ++r) f.px(14, r, shade(box, -50));
-    s.copyTo(sheet, left, top, true);
+    s.copyTo(sheet, at, true);
 }
 
 // --- The cat --------------------------------------------------------------------------
-void paintCat(sf::Image& sheet, int left, int top) {
+void paintCat(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const Art cat = {
         "..O...O.........",
@@ -422,7 +423,7 @@ void paintCat(sf::Image& sheet, int left, int top) {
     for (int k : {4, 6}) s.canvas.set(8 + k, 16 + 0 + 2, shade(fur, -40));
     for (int r : {8, 10, 12}) { s.canvas.set(8 + 8, 16 + r, shade(fur, -40)); s.canvas.set(8 + 9, 16 + r + 1, shade(fur, -40)); }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // ---------------------------------------------------------------------------------
@@ -430,7 +431,7 @@ void paintCat(sf::Image& sheet, int left, int top) {
 // ---------------------------------------------------------------------------------
 
 // The fire hydrant (item type 0) and the same hydrant gushing after use.
-void paintHydrant(sf::Image& sheet, int left, int top, bool used) {
+void paintHydrant(sf::Image& sheet, layout::Cell at, bool used) {
     Scratch s;
     const Art hydrant = {
         "....RRRR....",
@@ -465,11 +466,11 @@ void paintHydrant(sf::Image& sheet, int left, int top, bool used) {
         s.canvas.set(3, 17, water); s.canvas.set(6, 19, water); s.canvas.set(1, 29, water);
     }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // A splash of water thrown by the hydrant (the flying pieces).
-void paintSplash(sf::Image& sheet, int left, int top) {
+void paintSplash(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const Art drop = {
         "......W...",
@@ -488,11 +489,11 @@ void paintSplash(sf::Image& sheet, int left, int top) {
     s.canvas.set(7, 27, sf::Color(80, 160, 236));
     s.canvas.set(23, 24, sf::Color(80, 160, 236));
     s.canvas.outline(sf::Color(30, 60, 120));
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // The wheel valve set into a wall (item type 1): turning it opens the wall.
-void paintValve(sf::Image& sheet, int left, int top) {
+void paintValve(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const sf::Color plate(120, 124, 136), rim(200, 50, 40), hub(240, 200, 70);
     // Riveted steel plate filling the tile.
@@ -518,11 +519,11 @@ void paintValve(sf::Image& sheet, int left, int top) {
     // Knob on the rim to show the turn.
     s.canvas.fill(24, 14, 3, 3, hub);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // The spring (item type 2), pressed down, and sprung up after use.
-void paintSpring(sf::Image& sheet, int left, int top, bool sprung) {
+void paintSpring(sf::Image& sheet, layout::Cell at, bool sprung) {
     Scratch s;
     const sf::Color metal(190, 196, 210), dark(110, 116, 136), pad(220, 60, 60), base(90, 90, 100);
     const int baseY = 29;
@@ -544,11 +545,11 @@ void paintSpring(sf::Image& sheet, int left, int top, bool sprung) {
         for (int x : {8, 15, 22}) { s.canvas.set(x, padY - 4, kWhite); s.canvas.set(x, padY - 6, kWhite); }
     }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // The goal marker: the delivery note, a letter with a red seal, with a little shine.
-void paintLetter(sf::Image& sheet, int left, int top) {
+void paintLetter(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const Art letter = {
         "WWWWWWWWWWWWWWWWWWWW",
@@ -572,11 +573,11 @@ void paintLetter(sf::Image& sheet, int left, int top) {
     s.canvas.set(2, 22, glow); s.canvas.set(29, 22, glow);
     s.canvas.set(16, 13, glow); s.canvas.set(16, 15, glow); s.canvas.set(15, 14, glow); s.canvas.set(17, 14, glow);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // The goal of the last room: Vodiv's new computer, a monitor on its system unit.
-void paintComputer(sf::Image& sheet, int left, int top) {
+void paintComputer(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const Art pc = {
         "..BBBBBBBBBBBBBBBBBB..",
@@ -604,27 +605,33 @@ void paintComputer(sf::Image& sheet, int left, int top) {
     s.canvas.set(25, 12, bow); s.canvas.set(26, 13, bow); s.canvas.set(27, 12, bow);
     s.canvas.set(26, 14, bow);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, left, top, false);
+    s.copyTo(sheet, at, false);
 }
 
 // ---------------------------------------------------------------------------------
-// Tiles: one sheet row per room; code 0 in column 1, code 1 in 2, code 2 in 3, and
-// the decorations of codes 4, 5, 6 in columns 5, 6, 7.
+// Tiles: one sheet row per room, each code in its cell (layout::tileLeft): the ground
+// (code 0), the background (1), the wall (2) and the decorations (4, 5, 6).
 // ---------------------------------------------------------------------------------
 
 using PixelFn = std::function<sf::Color(int x, int y)>;
 
-void paintTile(sf::Image& sheet, int column, int row, const PixelFn& fn) {
-    Canvas c(sheet, column * 32, row * 32);
+// A canvas over the tile of `code` in the sheet row `row`.
+Canvas tileCanvas(sf::Image& sheet, int code, int row) {
+    return Canvas(sheet, static_cast<int>(layout::tileLeft(code)), static_cast<int>(layout::tileTop(row)));
+}
+
+// A whole tile, every pixel from `fn`.
+void paintTile(sf::Image& sheet, int code, int row, const PixelFn& fn) {
+    Canvas c = tileCanvas(sheet, code, row);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) c.set(x, y, fn(x, y));
 }
 
 // A decoration: the room's background with a picture on top.
-void paintDecor(sf::Image& sheet, int column, int row, const PixelFn& background,
+void paintDecor(sf::Image& sheet, int code, int row, const PixelFn& background,
                 const Art& art, const Palette& pal, int x = 0, int y = 0) {
-    paintTile(sheet, column, row, background);
-    Canvas c(sheet, column * 32, row * 32);
+    paintTile(sheet, code, row, background);
+    Canvas c = tileCanvas(sheet, code, row);
     c.stamp(x, y, art, pal);
 }
 
@@ -659,7 +666,7 @@ void paintStreet(sf::Image& sheet, int row) {
     const PixelFn background = [=](int x, int y) {
         return ((x * 5 + y * 3) % 16 == 0) ? shade(sky, 4) : sky;
     };
-    paintTile(sheet, 1, row, [](int x, int y) {
+    paintTile(sheet, 0, row, [](int x, int y) {
         // Pavement: kerb on top, slabs below.
         if (y < 2) return sf::Color(214, 214, 206);
         if (y < 5) return sf::Color(170, 170, 164);
@@ -667,10 +674,10 @@ void paintStreet(sf::Image& sheet, int row) {
         if (y % 13 == 5 || (x + (y / 13) * 16) % 32 == 0) return sf::Color(120, 120, 124);
         return shade(sf::Color(150, 150, 156), static_cast<int>(noise(x, y, 3) * 14) - 7);
     });
-    paintTile(sheet, 2, row, background);
-    paintTile(sheet, 3, row, houseWall);
+    paintTile(sheet, 1, row, background);
+    paintTile(sheet, 2, row, houseWall);
     // 4: a cloud.
-    paintDecor(sheet, 5, row, background,
+    paintDecor(sheet, 4, row, background,
                {"..........WWWW..........",
                 "........WWWWWWWW........",
                 "...WWW.WWWWWWWWWW.......",
@@ -681,7 +688,7 @@ void paintStreet(sf::Image& sheet, int row) {
                 ".wwwwwwwwwwwwwwwwwwwwww."},
                {{'W', sf::Color(250, 252, 255)}, {'w', sf::Color(214, 230, 244)}}, 4, 10);
     // 5: a window in the house front, in a dark wooden frame.
-    paintTile(sheet, 6, row, [](int x, int y) {
+    paintTile(sheet, 5, row, [](int x, int y) {
         const sf::Color wall = houseWall(x, y);
         if (x < 5 || x > 26 || y < 4 || y > 27) return wall;
         if (x < 7 || x > 24 || y < 6 || y > 25 || x == 15 || x == 16 || y == 15) return sf::Color(120, 84, 60);
@@ -689,7 +696,7 @@ void paintStreet(sf::Image& sheet, int row) {
         return shine ? sf::Color(200, 230, 250) : sf::Color(96, 150, 196);
     });
     // 6: a round bush on the ground, whole within its cell.
-    paintTile(sheet, 7, row, [=](int x, int y) {
+    paintTile(sheet, 6, row, [=](int x, int y) {
         const float dx = (x - 15.5f) / 14.0f;
         if (std::fabs(dx) >= 1) return background(x, y);
         const float top = 31 - 21 * std::sqrt(1 - dx * dx) + 1.5f * std::sin(x * 1.3f);
@@ -710,7 +717,7 @@ void paintOffice(sf::Image& sheet, int row) {
         if ((x % 16 == 12) && (y % 16 == 4)) return sf::Color(214, 200, 164);
         return (x % 8 < 2) ? sf::Color(234, 226, 200) : sf::Color(244, 238, 214);
     };
-    paintTile(sheet, 1, row, [](int x, int y) {
+    paintTile(sheet, 0, row, [](int x, int y) {
         // Polished floor tiles in a checker, a bright edge on top.
         if (y < 2) return sf::Color(200, 210, 220);
         const bool dark = ((x / 16) + ((y - 2) / 15)) % 2;
@@ -718,8 +725,8 @@ void paintOffice(sf::Image& sheet, int row) {
         if ((x + y) % 11 == 0) c = shade(c, 24);
         return c;
     });
-    paintTile(sheet, 2, row, background);
-    paintTile(sheet, 3, row, [](int x, int y) {
+    paintTile(sheet, 1, row, background);
+    paintTile(sheet, 2, row, [](int x, int y) {
         // Walnut wall panelling: raised panels in a dark frame, lit from the top left.
         const int px = x % 16, py = y % 16;
         if (px == 0 || py == 0) return sf::Color(150, 100, 62);
@@ -729,7 +736,7 @@ void paintOffice(sf::Image& sheet, int row) {
         return grain ? sf::Color(104, 66, 40) : sf::Color(116, 74, 44);
     });
     // 4: a window onto the city.
-    paintTile(sheet, 5, row, [=](int x, int y) {
+    paintTile(sheet, 4, row, [=](int x, int y) {
         if (x < 3 || x > 28 || y < 3 || y > 28) return background(x, y);
         if (x < 5 || x > 26 || y < 5 || y > 26) return sf::Color(70, 74, 86);
         if (x == 15 || x == 16) return sf::Color(70, 74, 86);
@@ -741,7 +748,7 @@ void paintOffice(sf::Image& sheet, int row) {
         return mix(sf::Color(140, 196, 240), sf::Color(220, 236, 250), y / 32.0f);
     });
     // 5: a potted plant.
-    paintDecor(sheet, 6, row, background,
+    paintDecor(sheet, 5, row, background,
                {"......L..L.....",
                 "..L...LL.LL..L.",
                 "..LL..LLLLL.LL.",
@@ -760,7 +767,7 @@ void paintOffice(sf::Image& sheet, int row) {
                 {'O', sf::Color(200, 110, 70)}, {'o', sf::Color(160, 80, 50)}},
                8, 18);
     // 6: a framed poster of a smiling family under an umbrella (insurance!).
-    paintTile(sheet, 7, row, [=](int x, int y) {
+    paintTile(sheet, 6, row, [=](int x, int y) {
         if (x < 6 || x > 25 || y < 4 || y > 25) return background(x, y);
         if (x < 8 || x > 23 || y < 6 || y > 23) return sf::Color(120, 80, 50);
         const float dx = x - 15.5f, dy = y - 13.0f;
@@ -776,7 +783,7 @@ void paintPark(sf::Image& sheet, int row) {
     // A pale summer sky; its faint dither repeats every 32 pixels, so no seam shows.
     const sf::Color sky(218, 240, 236);
     const PixelFn background = [=](int x, int y) { return ((x + 2 * y) % 16 == 0) ? shade(sky, 5) : sky; };
-    paintTile(sheet, 1, row, [](int x, int y) {
+    paintTile(sheet, 0, row, [](int x, int y) {
         // Grass on top of brown earth.
         const int blade = static_cast<int>(noise(x, 0, 21) * 3);
         if (y < 1 + blade) return (x % 3 == 0 && y >= blade) ? sf::Color(110, 200, 80) : sf::Color(0, 0, 0, 0);
@@ -790,20 +797,20 @@ void paintPark(sf::Image& sheet, int row) {
     });
     // Blades of grass above the top row show the sky behind them.
     {
-        Canvas c(sheet, 32, row * 32);
+        Canvas c = tileCanvas(sheet, 0, row);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 32; ++x)
                 if (c.get(x, y).a == 0) c.set(x, y, background(x, y));
     }
-    paintTile(sheet, 2, row, background);
-    paintTile(sheet, 3, row, [](int x, int y) {
+    paintTile(sheet, 1, row, background);
+    paintTile(sheet, 2, row, [](int x, int y) {
         // Mossy stone blocks.
         sf::Color c = brick(x, y, 16, 16, sf::Color(150, 150, 140), sf::Color(96, 100, 90), 25);
         if (y % 16 < 3 && noise(x, y, 26) < 0.5f) c = sf::Color(90, 160, 70);
         return c;
     });
     // 4: a tree trunk.
-    paintTile(sheet, 5, row, [=](int x, int y) {
+    paintTile(sheet, 4, row, [=](int x, int y) {
         if (x < 11 || x > 20) return background(x, y);
         sf::Color c(130, 90, 56);
         if (x < 13) c = sf::Color(104, 70, 44);
@@ -812,7 +819,7 @@ void paintPark(sf::Image& sheet, int row) {
         return c;
     });
     // 5: a tree crown.
-    paintTile(sheet, 6, row, [=](int x, int y) {
+    paintTile(sheet, 5, row, [=](int x, int y) {
         const float dx = x - 15.5f, dy = y - 15.5f;
         const float r = 14.5f + 1.5f * std::sin(std::atan2(dy, dx) * 5);
         if (dx * dx + dy * dy > r * r) return background(x, y);
@@ -824,7 +831,7 @@ void paintPark(sf::Image& sheet, int row) {
         return c;
     });
     // 6: flowers in the grass.
-    paintDecor(sheet, 7, row, background,
+    paintDecor(sheet, 6, row, background,
                {"..R.......Y.......P....",
                 ".RyR.....YyY.....PyP...",
                 "..R...R...Y...Y...P....",
@@ -843,19 +850,19 @@ void paintUnderpass(sf::Image& sheet, int row) {
         // Pale lime-washed brick under the street lamps, light enough for every line.
         return brick(x, y, 16, 8, sf::Color(238, 232, 242), sf::Color(214, 206, 222), 31);
     };
-    paintTile(sheet, 1, row, [](int x, int y) {
+    paintTile(sheet, 0, row, [](int x, int y) {
         // Cobblestones.
         if (y < 2) return sf::Color(160, 150, 140);
         const int cy = (y - 2) / 6, cx = (x + (cy % 2) * 4) / 8;
         if ((y - 2) % 6 == 5 || (x + (cy % 2) * 4) % 8 == 7) return sf::Color(60, 56, 60);
         return shade(sf::Color(130, 120, 116), static_cast<int>(noise(cx, cy, 32) * 30) - 15);
     });
-    paintTile(sheet, 2, row, background);
-    paintTile(sheet, 3, row, [](int x, int y) {
+    paintTile(sheet, 1, row, background);
+    paintTile(sheet, 2, row, [](int x, int y) {
         return brick(x, y, 32, 16, sf::Color(150, 116, 96), sf::Color(80, 60, 56), 33);
     });
     // 4: a warm wall lamp.
-    paintTile(sheet, 5, row, [=](int x, int y) {
+    paintTile(sheet, 4, row, [=](int x, int y) {
         const float dx = x - 15.5f, dy = y - 14.0f;
         const float d = std::sqrt(dx * dx + dy * dy);
         if (x >= 13 && x <= 18 && y >= 9 && y <= 19) {
@@ -868,7 +875,7 @@ void paintUnderpass(sf::Image& sheet, int row) {
         return bg;
     });
     // 5: a drainpipe running down the wall.
-    paintTile(sheet, 6, row, [=](int x, int y) {
+    paintTile(sheet, 5, row, [=](int x, int y) {
         if (x >= 12 && x <= 19) {
             sf::Color c(96, 140, 120);
             if (x == 12) c = sf::Color(150, 190, 170);
@@ -880,7 +887,7 @@ void paintUnderpass(sf::Image& sheet, int row) {
     });
     // 6: a concert bill pasted flat on the wall: paper with a curled corner, a red sun,
     // lines of print, and a pin at the top.
-    paintTile(sheet, 7, row, [=](int x, int y) {
+    paintTile(sheet, 6, row, [=](int x, int y) {
         if (x < 7 || x > 24 || y < 5 || y > 28) return background(x, y);
         if (x == 15 && y < 8) return sf::Color(60, 56, 60);                        // the pin
         if (x > 20 && y > 24 && (x - 20) + (y - 24) > 4) return background(x, y);  // curled corner
@@ -899,7 +906,7 @@ void paintPostOffice(sf::Image& sheet, int row) {
         if ((x + y) % 16 == 0 || (x - y + 32) % 16 == 0) return sf::Color(240, 228, 184);
         return sf::Color(248, 240, 206);
     };
-    paintTile(sheet, 1, row, [](int x, int y) {
+    paintTile(sheet, 0, row, [](int x, int y) {
         // Parquet in a herringbone-ish pattern.
         if (y < 2) return sf::Color(220, 170, 110);
         const int band = ((x / 8) + ((y - 2) / 10)) % 2;
@@ -907,8 +914,8 @@ void paintPostOffice(sf::Image& sheet, int row) {
         if ((y - 2) % 10 == 9 || x % 8 == 7) c = sf::Color(110, 70, 40);
         return c;
     });
-    paintTile(sheet, 2, row, background);
-    paintTile(sheet, 3, row, [](int x, int y) {
+    paintTile(sheet, 1, row, background);
+    paintTile(sheet, 2, row, [](int x, int y) {
         // The wooden counter front: panels with a bevel.
         const int px = x % 16, py = y % 16;
         if (px == 0 || py == 0) return sf::Color(230, 170, 110);
@@ -918,7 +925,7 @@ void paintPostOffice(sf::Image& sheet, int row) {
     });
     // 4: a big framed postage stamp on the wall: perforated white edge, blue sky, a
     // green hill and a yellow sun.
-    paintTile(sheet, 5, row, [=](int x, int y) {
+    paintTile(sheet, 4, row, [=](int x, int y) {
         if (x < 5 || x > 26 || y < 4 || y > 27) return background(x, y);
         const bool edge = x < 7 || x > 24 || y < 6 || y > 25;
         if (edge) {
@@ -932,7 +939,7 @@ void paintPostOffice(sf::Image& sheet, int row) {
         return sf::Color(110, 170, 230);
     });
     // 5: a wall clock.
-    paintTile(sheet, 6, row, [=](int x, int y) {
+    paintTile(sheet, 5, row, [=](int x, int y) {
         const float dx = x - 15.5f, dy = y - 11.5f;
         const float d = std::sqrt(dx * dx + dy * dy);
         if (d > 9.5f) return background(x, y);
@@ -942,7 +949,7 @@ void paintPostOffice(sf::Image& sheet, int row) {
         return kWhite;
     });
     // 6: pigeonholes full of letters.
-    paintTile(sheet, 7, row, [=](int x, int y) {
+    paintTile(sheet, 6, row, [=](int x, int y) {
         if (x < 2 || x > 29 || y < 2 || y > 29) return background(x, y);
         const int cx = (x - 2) % 7, cy = (y - 2) % 7;
         if (cx == 0 || cy == 0) return sf::Color(120, 74, 40);
@@ -956,36 +963,37 @@ void paintPostOffice(sf::Image& sheet, int row) {
 
 sf::Image paintSheet() {
     sf::Image sheet;
-    sheet.create(kCell * kSheetColumns, kCell * kSheetRows, kClear);
-    // Vodiv: standing (rows 0, 1) and walking (rows 2, 3) in column 0.
-    for (int frame = 0; frame < 4; ++frame) paintVodiv(sheet, frame);
-    // Strangers: base cell, and the breathing frame 32 px below.
-    paintOldLady(sheet, 128, 0, 0);
-    paintOldLady(sheet, 128, 32, 1);
-    paintSeller(sheet, 224, 0, 0, false);
-    paintSeller(sheet, 224, 32, 1, false);
-    paintSeller(sheet, 192, 32, 0, true);
-    paintShowOff(sheet, 160, 64, 0);
-    paintShowOff(sheet, 160, 96, 1);
-    paintAunt(sheet, 192, 64, 0);
-    paintAunt(sheet, 192, 96, 1);
-    paintClerk(sheet, 32, 96);
-    paintCat(sheet, 128, 96);
+    sheet.create(layout::kWidth, layout::kHeight, kClear);
+    // Vodiv: standing (frames 0, 1) and walking (frames 2, 3).
+    for (int frame = 0; frame < layout::kVodivFrames; ++frame) paintVodiv(sheet, frame);
+    // Strangers: base cell, and the breathing frame in the cell below.
+    const auto stranger = [](quill::CharacterType type) { return layout::kStrangers[type].base; };
+    paintOldLady(sheet, stranger(quill::kLadyType), 0);
+    paintOldLady(sheet, stranger(quill::kLadyType).down(1), 1);
+    paintSeller(sheet, stranger(quill::kInsurerType), 0, false);
+    paintSeller(sheet, stranger(quill::kInsurerType).down(1), 1, false);
+    paintSeller(sheet, layout::kInsurerStartled, 0, true);
+    paintShowOff(sheet, stranger(quill::kCoolKidType), 0);
+    paintShowOff(sheet, stranger(quill::kCoolKidType).down(1), 1);
+    paintAunt(sheet, stranger(quill::kOldFriendType), 0);
+    paintAunt(sheet, stranger(quill::kOldFriendType).down(1), 1);
+    paintClerk(sheet, stranger(quill::kPostmanType));
+    paintCat(sheet, layout::kCat.base);
     // Props.
-    paintHydrant(sheet, 160, 0, false);
-    paintHydrant(sheet, 160, 32, true);
-    paintSplash(sheet, 192, 0);
-    paintValve(sheet, 128, 64);
-    paintSpring(sheet, 64, 96, false);
-    paintSpring(sheet, 96, 96, true);
-    paintLetter(sheet, 224, 64);
-    paintComputer(sheet, 224, 96);
+    paintHydrant(sheet, layout::kHydrant, false);
+    paintHydrant(sheet, layout::kHydrantGushing, true);
+    paintSplash(sheet, layout::kSplash);
+    paintValve(sheet, layout::kValve);
+    paintSpring(sheet, layout::kSpring, false);
+    paintSpring(sheet, layout::kSpringSprung, true);
+    paintLetter(sheet, layout::kLetter);
+    paintComputer(sheet, layout::kComputer);
     // The rooms.
-    paintStreet(sheet, tileRowOfLevel(1));
-    paintOffice(sheet, tileRowOfLevel(2));
-    paintPark(sheet, tileRowOfLevel(3));
-    paintUnderpass(sheet, tileRowOfLevel(4));
-    paintPostOffice(sheet, tileRowOfLevel(5));
+    paintStreet(sheet, layout::roomTileRow(1));
+    paintOffice(sheet, layout::roomTileRow(2));
+    paintPark(sheet, layout::roomTileRow(3));
+    paintUnderpass(sheet, layout::roomTileRow(4));
+    paintPostOffice(sheet, layout::roomTileRow(5));
     return sheet;
 }
 
@@ -1003,7 +1011,7 @@ sf::Image paintIcon(const sf::Image& sheet) {
     // Vodiv, doubled; his feet rest on the lower part of the badge.
     for (int y = 4; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const sf::Color c = sheet.getPixel(x, y);
+            const sf::Color c = sheet.getPixel(layout::kVodiv.left + x, layout::kVodiv.top + y);
             if (!c.a) continue;
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 2; ++i) icon.setPixel(2 * x + i, 2 * (y - 4) + j + 2, c);

@@ -1,16 +1,17 @@
 // Sheet.h — paints the game's sprite sheet: Vodiv, the strangers, the cat, the props and
-// the tiles of every room, in 32 x 32 cells at the places the game reads them.
+// the tiles of every room, in 32 x 32 cells at the places the game reads them
+// (src/world/SheetLayout.h).
 #pragma once
 
 #include <SFML/Graphics/Image.hpp>
 
+#include "world/SheetLayout.h"
+
 namespace quillassets {
 
-constexpr unsigned kCell = 32;
-constexpr unsigned kSheetColumns = 8;
-constexpr unsigned kSheetRows = 9;
-// The sheet row that holds the tiles of level n (1..5): rows 4 to 8, below the actors.
-constexpr int tileRowOfLevel(int level) { return 3 + level; }
+// Which cell shows what: the game's own table.
+namespace layout = quill::sheet;
+constexpr unsigned kCell = layout::kCell;
 
 // Paints the whole sheet (256 x 288, transparent where nothing is drawn).
 sf::Image paintSheet();

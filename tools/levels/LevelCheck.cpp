@@ -15,6 +15,7 @@
 #include "actors/Character.h"
 #include "actors/Prop.h"
 #include "world/LevelFile.h"
+#include "world/SheetLayout.h"
 #include "world/TileMap.h"
 
 namespace quill::levels {
@@ -45,8 +46,6 @@ std::string placeInBlock(int k) {
     return "tile row " + std::to_string(tile / kColumns) + ", column " + std::to_string(tile % kColumns);
 }
 
-bool solidCode(long long code) { return code == 0 || code == 2 || code == 3; }
-
 // A token as a message quotes it: long ones cut short, bytes that do not print as \xNN.
 std::string shortened(const std::string& text) {
     const std::string cut = text.size() > 24 ? text.substr(0, 21) + "..." : text;
@@ -67,10 +66,11 @@ std::string shortened(const std::string& text) {
 }  // namespace
 
 bool SheetCells::cellEmpty(long long left, long long top) const {
-    if (left < 0 || top < 0 || left + 32 > width || top + 32 > height) return true;
-    if (left % 32 != 0 || top % 32 != 0) return false;  // not a cell of the grid: not judged
-    const long long columns = width / 32;
-    return emptyCells[static_cast<std::size_t>((top / 32) * columns + left / 32)];
+    constexpr long long cell = quill::sheet::kCell;
+    if (left < 0 || top < 0 || left + cell > width || top + cell > height) return true;
+    if (left % cell != 0 || top % cell != 0) return false;  // not a cell of the grid: not judged
+    const long long columns = width / cell;
+    return emptyCells[static_cast<std::size_t>((top / cell) * columns + left / cell)];
 }
 
 std::string formatProblem(const std::string& file, const Problem& p) {
@@ -167,7 +167,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
                 at(row, level, std::string(p.who) + " at " + where + " lies outside the room (rows 0..11)");
             } else if (!p.mayBeInSolid) {
                 const Token& tile = tileAt((*column.value), (*row.value));
-                if (tile.value.has_value() && solidCode((*tile.value)))
+                if (tile.value.has_value() && solidTileCode(*tile.value))
                     at(column, level,
                        std::string(p.who) + " at " + where + " stands inside a solid tile (code " +
                            tile.text + " at line " + std::to_string(tile.line) + ", column " +
@@ -175,23 +175,24 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
             }
         }
 
-        if (tiles[0].value.has_value() && solidCode((*tiles[0].value)))
+        if (tiles[0].value.has_value() && solidTileCode(*tiles[0].value))
             at(tiles[0], level,
                "Vodiv starts in the top-left tile, which is solid (code " + tiles[0].text +
                    "): he cannot move");
 
-        // The tiles' pictures: column (code + 1) of sheet row tileRow, a 3 showing as 1.
+        // The tiles' pictures, by the code the game stores (a 3 shows as 1).
         const Token& tileRow = block[0];
         if (sheet != nullptr && tileRow.value.has_value()) {
             std::map<long long, const Token*> firstUse;  // stored code -> first tile using it
             for (int k = 0; k < kColumns * kRows; ++k) {
                 if (!tiles[k].value.has_value()) continue;
-                const long long code = (*tiles[k].value) == 3 ? 1 : (*tiles[k].value);
+                const long long code = storedTileCode(*tiles[k].value);
                 firstUse.emplace(code, &tiles[k]);
             }
             std::vector<long long> empty;
             for (const auto& [code, token] : firstUse)
-                if (sheet->cellEmpty(32 * (code + 1), 32 * (*tileRow.value))) empty.push_back(code);
+                if (sheet->cellEmpty(quill::sheet::tileLeft(code), quill::sheet::tileTop(*tileRow.value)))
+                    empty.push_back(code);
             if (!empty.empty() && empty.size() == firstUse.size()) {
                 std::ostringstream codes;
                 for (std::size_t i = 0; i < empty.size(); ++i) codes << (i ? ", " : "") << empty[i];
@@ -203,7 +204,8 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
                     const Token& t = *firstUse[code];
                     at(t, level,
                        "tile code " + std::to_string(code) + " shows the sheet cell (" +
-                           std::to_string(32 * (code + 1)) + ", " + std::to_string(32 * (*tileRow.value)) +
+                           std::to_string(quill::sheet::tileLeft(code)) + ", " +
+                           std::to_string(quill::sheet::tileTop(*tileRow.value)) +
                            ") of tileRow " + tileRow.text + ", which is empty or off the sheet in " +
                            sheet->path);
                 }

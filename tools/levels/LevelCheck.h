@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "world/LevelFile.h"
+
 namespace quill::levels {
 
 constexpr int kLevelCount = 5;
-constexpr int kHeaderValues = 9;
-constexpr int kBlockValues = kHeaderValues + 20 * 12;  // 249
+constexpr int kHeaderValues = kLevelHeaderValues;  // world/LevelFile.h: a level's block
+constexpr int kBlockValues = kLevelBlockValues;    // 249
 
-// Which 32 x 32 cells of the sprite sheet show nothing (fully transparent).
+// Which cells of the sprite sheet (world/SheetLayout.h) show nothing (fully transparent).
 struct SheetCells {
     std::string path;
     int width = 0, height = 0;         // in pixels
-    std::vector<bool> emptyCells;      // row by row, (width / 32) cells a row
+    std::vector<bool> emptyCells;      // row by row, (width / sheet::kCell) cells a row
 
     // True when the cell (left, top) is not wholly on the sheet or shows nothing.
     bool cellEmpty(long long left, long long top) const;

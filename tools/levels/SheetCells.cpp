@@ -4,6 +4,8 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/System/Err.hpp>
 
+#include "world/SheetLayout.h"
+
 namespace quill::levels {
 
 std::optional<SheetCells> loadSheetCells(const std::string& path) {
@@ -17,15 +19,16 @@ std::optional<SheetCells> loadSheetCells(const std::string& path) {
     sheet.path = path;
     sheet.width = static_cast<int>(image.getSize().x);
     sheet.height = static_cast<int>(image.getSize().y);
-    const int columns = sheet.width / 32, rows = sheet.height / 32;
+    constexpr int cell = quill::sheet::kCell;
+    const int columns = sheet.width / cell, rows = sheet.height / cell;
     sheet.emptyCells.assign(static_cast<std::size_t>(columns * rows), true);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
             bool empty = true;
-            for (unsigned y = 0; y < 32 && empty; ++y)
-                for (unsigned x = 0; x < 32 && empty; ++x)
-                    if (image.getPixel(static_cast<unsigned>(column * 32) + x,
-                                       static_cast<unsigned>(row * 32) + y).a != 0)
+            for (int y = 0; y < cell && empty; ++y)
+                for (int x = 0; x < cell && empty; ++x)
+                    if (image.getPixel(static_cast<unsigned>(column * cell + x),
+                                       static_cast<unsigned>(row * cell + y)).a != 0)
                         empty = false;
             sheet.emptyCells[static_cast<std::size_t>(row * columns + column)] = empty;
         }

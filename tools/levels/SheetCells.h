@@ -1,5 +1,5 @@
 // SheetCells.h — reads the sprite sheet with SFML's image loader and notes which of its
-// 32 x 32 cells are empty (for quillibrant-check).
+// cells are empty (for quillibrant-check).
 #pragma once
 
 #include <optional>

@@ -14,6 +14,7 @@
 #include "game/Game.h"
 #include "platform/Keys.h"
 #include "sim/Simulation.h"
+#include "world/LevelFile.h"
 
 namespace quill::soak {
 namespace {
@@ -78,11 +79,11 @@ void checkFinite(const char* what, std::initializer_list<float> values,
         }
 }
 
-// The level file as a list of tokens (whitespace separated).
+// The level file as a list of tokens, split as the game splits it.
 std::vector<std::string> readTokens(const std::string& path) {
-    std::ifstream in(path);
+    LevelFile file(path);
     std::vector<std::string> tokens;
-    for (std::string t; in >> t;) tokens.push_back(t);
+    for (LevelToken t; file.next(t);) tokens.push_back(t.text);
     return tokens;
 }
 
@@ -90,14 +91,13 @@ std::vector<std::string> readTokens(const std::string& path) {
 // now and then a token that is not a number or a file cut short.
 std::string scramble(const std::vector<std::string>& shipped, Random& random) {
     std::vector<std::string> tokens = shipped;
-    constexpr int kBlock = 249;
     static const char* const kOddCodes[] = {"-5", "-1", "0", "1", "2", "3", "4", "7", "9",
                                             "1000", "-2147483648", "2147483647", "+2", "007"};
     static const char* const kJunk[] = {"x", "1.5", "99999999999", "--1", "", "2e3", "0x10"};
-    const std::size_t blocks = tokens.size() / kBlock;
+    const std::size_t blocks = tokens.size() / kLevelBlockValues;
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t base = b * kBlock;
-        for (std::size_t h = 0; h < 9; ++h) {
+        const std::size_t base = b * kLevelBlockValues;
+        for (std::size_t h = 0; h < kLevelHeaderValues; ++h) {
             if (!random.chance(0.2)) continue;
             long v = 0;
             if (h == 0) v = random.between(-2, 10);                // tileRow
@@ -109,7 +109,7 @@ std::string scramble(const std::vector<std::string>& shipped, Random& random) {
         }
         const long changes = random.between(0, 30);
         for (long i = 0; i < changes; ++i)
-            tokens[base + 9 + static_cast<std::size_t>(random.between(0, 239))] =
+            tokens[base + kLevelHeaderValues + static_cast<std::size_t>(random.between(0, kTileCount - 1))] =
                 kOddCodes[random.between(0, std::size(kOddCodes) - 1)];
     }
     if (!tokens.empty() && random.chance(0.1))
