@@ -138,8 +138,9 @@ std::string describe(Cell cell) {
     return "cell (" + std::to_string(cell.left) + ", " + std::to_string(cell.top) + ")";
 }
 
-// Every figure's and prop's cell that the layout names, each frame of an animation too.
-std::vector<Cell> namedActorCells() {
+// Every cell of a figure standing in the room: Vodiv's frames, the strangers' (both frames
+// of a breathing one) and the cat's.
+std::vector<Cell> standingFigureCells() {
     std::vector<Cell> cells;
     for (int frame = 0; frame < layout::kVodivFrames; ++frame) cells.push_back(layout::vodivFrame(frame));
     for (const layout::Figure& figure : layout::kStrangers) {
@@ -147,6 +148,12 @@ std::vector<Cell> namedActorCells() {
         if (figure.breathes) cells.push_back(figure.base.down(1));
     }
     cells.push_back(layout::kCat.base);
+    return cells;
+}
+
+// Every figure's and prop's cell that the layout names, each frame of an animation too.
+std::vector<Cell> namedActorCells() {
+    std::vector<Cell> cells = standingFigureCells();
     for (Cell prop : {layout::kInsurerStartled, layout::kHydrant, layout::kHydrantGushing, layout::kSplash,
                       layout::kValve, layout::kSpring, layout::kSpringSprung, layout::kLetter, layout::kComputer})
         cells.push_back(prop);
@@ -238,14 +245,7 @@ TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
     // row 31 would hover above the floor.
     sf::Image sheet;
     ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
-    std::vector<Cell> standing;
-    for (int frame = 0; frame < layout::kVodivFrames; ++frame) standing.push_back(layout::vodivFrame(frame));
-    for (const layout::Figure& figure : layout::kStrangers) {
-        standing.push_back(figure.base);
-        if (figure.breathes) standing.push_back(figure.base.down(1));
-    }
-    standing.push_back(layout::kCat.base);
-    for (const Cell& cell : standing) {
+    for (const Cell& cell : standingFigureCells()) {
         int feet = 0;
         for (int x = 0; x < 32; ++x) feet += sheet.getPixel(cell.left + x, cell.top + 31).a != 0;
         EXPECT_GT(feet, 0) << describe(cell);
