@@ -40,8 +40,8 @@ struct Character {
     float cellTop = 0;
     Line speech = Line::Unset;
 
-    // Shows the cell (left, top) of `sheet`; the animation's base cell stays.
-    void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }
+    // Shows the cell (left, top) of `image`; the animation's base cell stays.
+    void setCell(ImageId image, int left, int top) { sprite.setCell(image, left, top); }
     void setCell(ImageId image, sheet::Cell cell) { sprite.setCell(image, cell.left, cell.top); }
     // Places the Character 2 px above (x, y) and dresses it by type (any type outside
     // 0..4 is the cat). Resets every motion and animation field.

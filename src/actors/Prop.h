@@ -30,7 +30,7 @@ struct Prop {
     int type = 0;          // the item's type as the level gives it; 3 for a flying piece
     bool visible = true;   // a flying piece is drawn only while this is set
 
-    void setCell(ImageId sheet, int left, int top) { sprite.setCell(sheet, left, top); }
+    void setCell(ImageId image, int left, int top) { sprite.setCell(image, left, top); }
     void setCell(ImageId image, sheet::Cell cell) { sprite.setCell(image, cell.left, cell.top); }
     // Places the Prop 2 px above (x, y), at rest and unturned, and dresses it by type:
     // 0 gush, 1 turning, 2 spring, 3 flying piece (hidden), anything else the odd cell.
