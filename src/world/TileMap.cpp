@@ -60,8 +60,15 @@ void TileMap::loadLevel(int n, const std::string& path) {
     IntReader reader(path);
     if (n <= 0) return;
 
-    int working[6] = {kFirstWorkingPosition, kFirstWorkingPosition, kFirstWorkingPosition,
-                      kFirstWorkingPosition, kFirstWorkingPosition, kFirstWorkingPosition};
+    // The header's working values, in the file's order (LevelBlock::header): the tile row
+    // and the two types start from the map's own, the places from kFirstWorkingPosition.
+    LevelBlock header;
+    header.tileRow = tileRow;
+    header.strangerType = strangerType;
+    header.itemType = itemType;
+    for (int* place : {&header.strangerColumn, &header.strangerRow, &header.itemColumn, &header.itemRow,
+                       &header.catColumn, &header.catRow})
+        *place = kFirstWorkingPosition;
     int code = kFirstWorkingTileCode;
 
     for (int block = 1; block <= n; ++block) {
@@ -71,13 +78,13 @@ void TileMap::loadLevel(int n, const std::string& path) {
         const bool nothingLeft = reader.failed();
         for (Tile& tile : tiles) tile.solid = false;
 
-        reader.read(tileRow);
-        reader.read(strangerType);
-        reader.read(itemType);
-        for (int& value : working) reader.read(value);
-        strangerPos = {tilesToPixels(working[0]), tilesToPixels(working[1])};
-        itemPos = {tilesToPixels(working[2]), tilesToPixels(working[3])};
-        catPos = {tilesToPixels(working[4]), tilesToPixels(working[5])};
+        for (int* value : header.header()) reader.read(*value);
+        tileRow = header.tileRow;
+        strangerType = header.strangerType;
+        itemType = header.itemType;
+        strangerPos = {tilesToPixels(header.strangerColumn), tilesToPixels(header.strangerRow)};
+        itemPos = {tilesToPixels(header.itemColumn), tilesToPixels(header.itemRow)};
+        catPos = {tilesToPixels(header.catColumn), tilesToPixels(header.catRow)};
 
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
