@@ -290,7 +290,7 @@ TEST_F(SimulatorTool, ABadOptionGivesOneLineAndStatusTwo) {
         {"--levels", "--levels"},
         {"--levels /nonexistent/levels.txt " + s, "/nonexistent/levels.txt: cannot open the level file"},
         {"", "no script"},
-        {s + " " + s, "only one script"},
+        {s + " " + s, "unexpected argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
