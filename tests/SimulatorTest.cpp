@@ -288,7 +288,7 @@ TEST_F(SimulatorTool, ABadOptionGivesOneLineAndStatusTwo) {
         {"--frames -1 " + s, "--frames"},
         {"--startup-seconds soon " + s, "--startup-seconds"},
         {"--levels", "--levels"},
-        {"--levels /nonexistent/levels.txt " + s, "/nonexistent/levels.txt: cannot open the level file"},
+        {"--levels /nonexistent/levels.txt " + s, "quillibrant-sim: /nonexistent/levels.txt: cannot read the level file"},
         {"", "no script"},
         {s + " " + s, "unexpected argument"},
     };

@@ -2,6 +2,8 @@
 // it writes for each kind of mistake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +154,22 @@ TEST(CommandLine, AMistakeFoundLaterHasTheSameWords) {
     std::ostringstream err;
     EXPECT_EQ(cli.fail(err, "--a and --b do not go together"), 2);
     EXPECT_EQ(err.str(), "tool: --a and --b do not go together (see --help)\n");
+
+    std::ostringstream unreadable;
+    EXPECT_EQ(cli.cannotRead(unreadable, "x.txt", "level file"), 2);
+    EXPECT_EQ(unreadable.str(), "tool: x.txt: cannot read the level file\n");
+}
+
+// A file named on the command line is read only when it is a file that opens.
+TEST(CommandLine, ReadableFiles) {
+    const std::string dir = ::testing::TempDir();
+    const std::string file = dir + "command-line-readable.txt";
+    std::ofstream(file) << "1\n";
+    EXPECT_TRUE(CommandLine::readable(file));
+    EXPECT_FALSE(CommandLine::readable(dir)) << "a folder is no file";
+    EXPECT_FALSE(CommandLine::readable(dir + "command-line-no-such-file.txt"));
+    EXPECT_FALSE(CommandLine::readable(""));
+    std::remove(file.c_str());
 }
 
 }  // namespace

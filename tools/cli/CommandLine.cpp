@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -111,6 +113,20 @@ int CommandLine::fail(std::ostream& err, const std::string& message) const {
 }
 
 int CommandLine::fail(const std::string& message) const { return fail(std::cerr, message); }
+
+int CommandLine::cannotRead(std::ostream& err, const std::string& path, const std::string& what) const {
+    err << program_ << ": " << path << ": cannot read the " << what << '\n';
+    return kUsageStatus;
+}
+
+int CommandLine::cannotRead(const std::string& path, const std::string& what) const {
+    return cannotRead(std::cerr, path, what);
+}
+
+bool CommandLine::readable(const std::string& path) {
+    std::error_code ec;
+    return !std::filesystem::is_directory(path, ec) && std::ifstream(path).is_open();
+}
 
 void CommandLine::printHelp(std::ostream& out) const {
     const auto head = [](const Option& o) { return o.name + (o.value.empty() ? "" : " " + o.value); };

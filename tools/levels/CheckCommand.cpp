@@ -34,12 +34,11 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         .argument("level file", levelFile);
     if (const auto status = cli.parse(args, out, err)) return *status;
 
+    // (A folder opens as a stream on Linux, and its first read throws: asked first.)
+    if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");
     std::ifstream in(levelFile, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        err << "quillibrant-check: cannot read the level file '" << levelFile << "'\n";
-        return 2;
-    }
+    if (in.bad()) return cli.cannotRead(err, levelFile, "level file");
 
     const std::optional<SheetCells> sheet = loadSheetCells(sprites);
     if (!sheet)

@@ -46,10 +46,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!n) return cli.fail(err, "the level is a number from 1 to 5, or all ('" + which + "' is neither)");
         first = last = static_cast<int>(*n);
     }
-    if (!std::ifstream(levelFile).good()) {
-        err << "quillibrant-solve: cannot read the level file '" << levelFile << "'\n";
-        return 2;
-    }
+    if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");
     options.paths.levels = levelFile;
 
     bool allSolved = true;

@@ -5,7 +5,6 @@
 // The frame is the game's own: the headless platform records the draw calls of the
 // level's first frame, and the SFML platform, the one the game draws with, draws those
 // very records through a view of the whole room (picture/PictureWindow.h).
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -66,10 +65,7 @@ int main(int argc, char** argv) {
         .argument("level file", levelFile)
         .argument("output folder", outDir);
     if (const auto status = cli.parse(argc, argv)) return *status;
-    if (!std::ifstream(levelFile).good()) {
-        std::cerr << "quillibrant-preview: cannot read the level file '" << levelFile << "'\n";
-        return 2;
-    }
+    if (!cli.readable(levelFile)) return cli.cannotRead(levelFile, "level file");
     if (!quill::PictureWindow::displayAvailable(cli.program())) return 2;
     paths.levels = levelFile;
 

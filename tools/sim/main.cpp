@@ -123,14 +123,8 @@ int main(int argc, char** argv) {
     // A level file named on the command line must be there: a typo would otherwise run
     // a room with nothing in it (the game's own loader reports nothing).
     if (!levels.empty()) {
+        if (!cli.readable(levels)) return cli.cannotRead(levels, "level file");
         options.paths.levels = levels;
-        std::error_code ec;
-        if (std::filesystem::is_directory(options.paths.levels, ec) ||
-            !std::ifstream(options.paths.levels).is_open()) {
-            std::cerr << "quillibrant-sim: " << options.paths.levels
-                      << ": cannot open the level file\n";
-            return 2;
-        }
     }
 
     std::string error;

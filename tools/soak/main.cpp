@@ -43,14 +43,7 @@ int main(int argc, char** argv) {
         .whole("--max-rss-growth", "KIB", "a whole number of KiB", "growth that fails the soak (default 4096)",
                0, 1e12, o.maxRssGrowthKiB);
     if (const auto status = cli.parse(argc, argv)) return *status;
-    {
-        std::FILE* f = std::fopen(o.levels.c_str(), "r");
-        if (!f) {
-            std::cerr << "quillibrant-soak: " << o.levels << ":0: cannot open the level file\n";
-            return 2;
-        }
-        std::fclose(f);
-    }
+    if (!cli.readable(o.levels)) return cli.cannotRead(o.levels, "level file");
 
     const quill::soak::Report r = quill::soak::run(o);
     std::printf("soak: seed %llu, %ld frames in %.1f s (%.0f frames/s)\n",
