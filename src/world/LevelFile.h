@@ -1,9 +1,9 @@
 // LevelFile.h — the one reader of the level file: whitespace-separated tokens, each with
 // its line and column, and the one rule for what a token means (a whole base-10 integer,
 // an optional sign, within 32 bits). The game's loader (TileMap::loadLevel), the level
-// tools (checker, soak, asset preview) and the asset tests read the file through it, so
-// they cannot disagree about a token; the asset generator writes the file with
-// writeBlock, in the layout readBlock reads.
+// tools (checker, soak) and the asset tests read the file through it, so they cannot
+// disagree about a token; the asset generator writes the file with writeBlock, in the
+// layout readBlock reads.
 #pragma once
 
 #include <array>
