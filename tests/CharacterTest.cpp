@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sequences.h"
 #include "TestLevels.h"
 #include "actors/Character.h"
 #include "world/TileMap.h"
@@ -14,6 +15,7 @@
 namespace quill {
 namespace {
 
+using testsupport::runs;
 using testlevels::LevelBlock;
 using testlevels::mapOf;
 
@@ -21,17 +23,6 @@ constexpr ImageId kSheet = ImageId::ActorSheet;
 
 // A floor on row 11; a Character set up at cell (c, 10) starts 2 px above it.
 TileMap floorRoom() { return mapOf(LevelBlock{}.floorRow(11)); }
-
-std::vector<std::pair<int, int>> runs(const std::vector<int>& values) {
-    std::vector<std::pair<int, int>> out;
-    for (int v : values) {
-        if (!out.empty() && out.back().first == v)
-            ++out.back().second;
-        else
-            out.push_back({v, 1});
-    }
-    return out;
-}
 
 struct Dress {
     int type;

@@ -14,17 +14,12 @@ namespace {
 using scenario::goalRoom;
 using scenario::kGoalX;
 using scenario::room;
+using scenario::atLevel;
 using scenario::Scenario;
 using testlevels::LevelBlock;
 
 constexpr const char* kCatLine = "            =^.^=";
 constexpr const char* kInsuranceLine = "I can offer you a GREAT\ndeal on life insurance!";
-
-SimOptions atLevel(int n) {
-    SimOptions o;
-    o.startLevel = n;
-    return o;
-}
 
 void expectAt(float x, float y, float wantX, float wantY, const char* what) {
     EXPECT_EQ(x, wantX) << what;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sequences.h"
 #include "TestLevels.h"
 #include "actors/Player.h"
 #include "world/TileMap.h"
@@ -14,6 +15,7 @@
 namespace quill {
 namespace {
 
+using testsupport::runs;
 using testlevels::LevelBlock;
 using testlevels::mapOf;
 
@@ -40,18 +42,6 @@ Player settledAt(const TileMap& map, float x, float y) {
     p.y = y;
     for (int i = 0; i < 200; ++i) p.update(map);
     return p;
-}
-
-// Run-length form of a sequence: (value, how many in a row).
-std::vector<std::pair<int, int>> runs(const std::vector<int>& values) {
-    std::vector<std::pair<int, int>> out;
-    for (int v : values) {
-        if (!out.empty() && out.back().first == v)
-            ++out.back().second;
-        else
-            out.push_back({v, 1});
-    }
-    return out;
 }
 
 TEST(Player, ConstructionValues) {
