@@ -60,28 +60,18 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
         const Character stranger = g.stranger, cat = g.cat;
         s.frames(1);
         const ShownText& caption = g.caption;
+        // A speaker's line shows in its colour 60 px left of and 16 px above where it stands.
+        const auto expectSaid = [&](Line line, Color color, float x, float y) {
+            EXPECT_EQ(caption.line, line);
+            EXPECT_EQ(caption.color, color);
+            EXPECT_EQ(caption.x, x - 60);
+            EXPECT_EQ(caption.y, y - 16);
+        };
         switch (c.speaker) {
-        case Speaker::None:
-            EXPECT_EQ(caption.text(), kHelpText);
-            break;
-        case Speaker::Stranger:
-            EXPECT_EQ(caption.line, stranger.speech);
-            EXPECT_EQ(caption.color, kBlack);
-            EXPECT_EQ(caption.x, stranger.x - 60);
-            EXPECT_EQ(caption.y, stranger.y - 16);
-            break;
-        case Speaker::Cat:
-            EXPECT_EQ(caption.line, cat.speech);
-            EXPECT_EQ(caption.color, kBlue);
-            EXPECT_EQ(caption.x, cat.x - 60);
-            EXPECT_EQ(caption.y, cat.y - 16);
-            break;
-        case Speaker::Vodiv:
-            EXPECT_EQ(caption.line, g.player.speech);
-            EXPECT_EQ(caption.color, kRed);
-            EXPECT_EQ(caption.x, c.vodivX - 60);
-            EXPECT_EQ(caption.y, kFloorY - 16);
-            break;
+        case Speaker::None: EXPECT_EQ(caption.text(), kHelpText); break;
+        case Speaker::Stranger: expectSaid(stranger.speech, kBlack, stranger.x, stranger.y); break;
+        case Speaker::Cat: expectSaid(cat.speech, kBlue, cat.x, cat.y); break;
+        case Speaker::Vodiv: expectSaid(g.player.speech, kRed, c.vodivX, kFloorY); break;
         }
         EXPECT_EQ(caption.size, 9u);
     }
