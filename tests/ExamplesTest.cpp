@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "Replay.h"
-#include "record/Recorder.h"
 #include "sim/Simulation.h"
 
 namespace quill {
@@ -127,16 +126,9 @@ void expectWholeGame(const fs::path& file) {
     SCOPED_TRACE(file.filename().string());
     ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing";
     const Script script = load(file);
-    SimOptions options;
-    options.paths = shippedAssets();
-    options.screens = true;
-    if (script.recording) {
-        std::string error;
-        EXPECT_TRUE(recordingFitsLevels(*script.recording, file.string(), options.paths.levels, error))
-            << error << "\n(after the levels change, tools/record/make-example.sh makes it again)";
-        options.startupSeconds = script.recording->startupSeconds;
-    }
-    Simulation sim(options);
+    Simulation sim(testsupport::optionsToReplay(
+        script, file.string(), shippedAssets(),
+        "\n(after the levels change, tools/record/make-example.sh makes it again)"));
     sim.platform.recordDraws(false);
     long titleFrames = 0;
     const ReplayLog r = replay(sim, script, [&](const Simulation& s) {
