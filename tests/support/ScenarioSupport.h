@@ -20,6 +20,7 @@
 namespace quill::scenario {
 
 using testlevels::LevelBlock;
+using testlevels::room;
 
 // Options that start the game at level n, as `quillibrant-sim --start-level n` does.
 inline SimOptions atLevel(int n) {
@@ -31,8 +32,6 @@ inline SimOptions atLevel(int n) {
 // Where Vodiv stands at rest on the floor of row 11: just clear of its top (y + 32 < 352),
 // as a landing leaves him, so that he can walk; one step of gravity (0.15) touches it.
 constexpr float kFloorY = 319.875f;
-
-using testlevels::room;
 
 // The room for reaching a goal: a spring (type 2) at column 18, the stranger far left at
 // column 3 and the cat at `catColumn`. Vodiv at kGoalX on the floor reaches the item,
