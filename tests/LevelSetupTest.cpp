@@ -136,7 +136,7 @@ TEST(LevelSetup, ALevelChangeResetsWhatTheLastLevelChangedAndKeepsTheRest) {
     EXPECT_TRUE(g.catGreetingPending);
     expectAt(g.stranger.x, g.stranger.y, 384, 318.15f, "stranger");
     EXPECT_EQ(g.stranger.vx, 0.0f);
-    EXPECT_TRUE(g.stranger.liftDone) << "not landed yet";
+    EXPECT_TRUE(g.stranger.cellFrozen) << "not landed yet";
     EXPECT_EQ(g.stranger.type, 1);
     expectAt(g.cat.x, g.cat.y, 480, 318.15f, "cat");
     expectAt(g.actionItem.x, g.actionItem.y, 256, 318.15f, "item");

@@ -217,6 +217,7 @@ TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
     EXPECT_EQ(g.actionItem.sprite.angle, 277.5f);
     EXPECT_TRUE(g.goalMarker.itemUsed);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(kTurnFrames, 10 + 22 + 1) << "the frames the solver plans a turn with";
     EXPECT_EQ(s.solidCount(), solidBefore) << "its centre lies in its own open cell";
     s.frames(10, count);
     EXPECT_EQ(g.actionItem.sprite.angle, 277.5f);
@@ -268,7 +269,7 @@ TEST(RulesAction, ATypeOneStrangerShowsItsStartledCellOnlyWhileInTheAir) {
         const char* what;
         int strangerType, strangerRow;
         CellRect cellAfter;  // -1 width: anything but the startled cell
-        bool liftDoneAfter;
+        bool cellFrozenAfter;
     };
     const CellRect startled{192, 32, 32, 32};
     const Case cases[] = {
@@ -284,7 +285,7 @@ TEST(RulesAction, ATypeOneStrangerShowsItsStartledCellOnlyWhileInTheAir) {
         s.run("press X\nframes 33\n");
         ASSERT_TRUE(s.game().goalMarker.itemUsed);
         const Character& stranger = s.game().stranger;
-        EXPECT_EQ(stranger.liftDone, c.liftDoneAfter);
+        EXPECT_EQ(stranger.cellFrozen, c.cellFrozenAfter);
         if (c.cellAfter.width < 0) {
             EXPECT_FALSE(stranger.sprite.cell == startled) << "its landing animated it again";
         } else {

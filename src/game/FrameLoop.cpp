@@ -8,8 +8,6 @@
 namespace quill {
 namespace {
 
-constexpr std::uint8_t kFadeStep = 4;
-constexpr std::uint8_t kFadeEnd = 250;  // passing this ends the fade and advances the level
 constexpr Color kClearColor{0, 0, 0, 255};
 
 }  // namespace
@@ -83,7 +81,8 @@ HeldKeys Game::heldKeys() const {
                     platform->isKeyHeld(key::Space)};
 }
 
-// The level-complete fade: 62 frames darker and darker, the level advances on the 63rd.
+// The level-complete fade: 62 frames darker and darker, the level advances on the 63rd
+// (kFadeFrames).
 void Game::fadeStep() {
     fadeAlpha = static_cast<std::uint8_t>(fadeAlpha + kFadeStep);
     if (fadeAlpha > kFadeEnd) advanceLevel();
@@ -98,7 +97,7 @@ void Game::advanceLevel() {
         gameFinished = true;
         return;
     }
-    setupLevel(levelNumber);
+    setupLevel(levelNumber, LevelEntry::LevelChange);
 }
 
 void Game::drawPlayer() {

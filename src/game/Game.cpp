@@ -4,34 +4,34 @@
 namespace quill {
 
 void Game::startUp() {
-    // 1. The clock first: the time spent loading counts against the title's 4 seconds.
+    // The clock first: the time spent loading counts against the title's 4 seconds.
     gameFinished = false;
     platform->startClock();
-    // 2-5. Window, font, view, frame-rate cap.
+    // The window, the font, the view, the frame-rate cap.
     platform->createWindow(kWindowTitle);
     platform->loadFont(paths.font, 18);
     view = View{320, 192, 320, 192};
     platform->setView(view);
     platform->setFrameRateLimit(kFrameRate);
-    // 6. The fade overlay: black, fully transparent, over the whole level.
+    // The fade overlay: black, fully transparent, over the whole level.
     fadeOverlay = Rect{0, 0, kLevelWidth, kLevelHeight, Color{0, 0, 0, 0}};
     fadeAlpha = 0;
-    // 8. The two texts.
+    // The two texts.
     screenText = ShownText{Line::Paused, 9, Color{}, 0, 0};
     caption = ShownText{Line::Help, 9, Color{128, 96, 71, 255}, 12, 260};
-    // 9. Sounds, each decoded whole.
+    // The sounds, each decoded whole.
     platform->loadSound(SoundId::Gush, paths.gush);
     platform->loadSound(SoundId::Click, paths.click);
     platform->loadSound(SoundId::Spring, paths.spring);
     platform->loadSound(SoundId::Ding, paths.ding);
     platform->loadSound(SoundId::Music, paths.music);
-    // 10. The room with level 1, then the actors' own copy of the sheet.
+    // The room with level 1, then the actors' own copy of the sheet.
     tileMap = TileMap{};
     platform->loadImage(ImageId::TileSheet, paths.sprites);
     levelNumber = 1;
     tileMap.loadLevel(1, paths.levels);
     platform->loadImage(ImageId::ActorSheet, paths.sprites);
-    // 11-13. The actors.
+    // The actors, new.
     player = Player{};
     stranger = Character{};
     cat = Character{};
@@ -39,8 +39,8 @@ void Game::startUp() {
     goalMarker = GoalMarker{};
     paused = true;
     actionItem = Prop{};
-    // 14. Level 1's actors from its header.
-    placeFirstLevel();
+    // Level 1's actors from its header.
+    setupLevel(1, LevelEntry::StartUp);
     screen = Screen::Title;
 }
 
@@ -99,7 +99,7 @@ void Game::skipScreens() {
 void Game::startAtLevel(int n) {
     if (n < 2) return;
     levelNumber = n;
-    setupLevel(n);
+    setupLevel(n, LevelEntry::LevelChange);
 }
 
 void Game::enterLoop() {

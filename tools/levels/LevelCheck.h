@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace quill::levels {
+#include "world/TileMap.h"
 
-constexpr int kLevelCount = 5;
-constexpr int kHeaderValues = 9;
-constexpr int kBlockValues = kHeaderValues + 20 * 12;  // 249
+namespace quill::levels {
 
 // Which 32 x 32 cells of the sprite sheet show nothing (fully transparent).
 struct SheetCells {

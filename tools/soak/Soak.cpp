@@ -54,10 +54,7 @@ constexpr EventType kWindowEvents[] = {EventType::Resized, EventType::LostFocus,
                                        EventType::GainedFocus, EventType::MouseButtonPressed,
                                        EventType::Other};
 
-// What the fade can leave in fadeAlpha at the end of a frame: 0 .. 248 in steps of 4
-// (252 passes 250 and advances the level, which sets it back to 0).
-constexpr int kFadeStep = 4;
-constexpr int kLastFadeAlpha = 248;
+// The level number on the ending.
 constexpr int kFinishedLevelNumber = kLastLevel + 1;
 
 bool finite(float v) { return std::isfinite(v); }
@@ -90,14 +87,13 @@ std::vector<std::string> readTokens(const std::string& path) {
 // now and then a token that is not a number or a file cut short.
 std::string scramble(const std::vector<std::string>& shipped, Random& random) {
     std::vector<std::string> tokens = shipped;
-    constexpr int kBlock = 249;
     static const char* const kOddCodes[] = {"-5", "-1", "0", "1", "2", "3", "4", "7", "9",
                                             "1000", "-2147483648", "2147483647", "+2", "007"};
     static const char* const kJunk[] = {"x", "1.5", "99999999999", "--1", "", "2e3", "0x10"};
-    const std::size_t blocks = tokens.size() / kBlock;
+    const std::size_t blocks = tokens.size() / kBlockValues;
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t base = b * kBlock;
-        for (std::size_t h = 0; h < 9; ++h) {
+        const std::size_t base = b * kBlockValues;
+        for (std::size_t h = 0; h < kHeaderValues; ++h) {
             if (!random.chance(0.2)) continue;
             long v = 0;
             if (h == 0) v = random.between(-2, 10);                // tileRow
@@ -109,7 +105,7 @@ std::string scramble(const std::vector<std::string>& shipped, Random& random) {
         }
         const long changes = random.between(0, 30);
         for (long i = 0; i < changes; ++i)
-            tokens[base + 9 + static_cast<std::size_t>(random.between(0, 239))] =
+            tokens[base + kHeaderValues + static_cast<std::size_t>(random.between(0, kTileCount - 1))] =
                 kOddCodes[random.between(0, std::size(kOddCodes) - 1)];
     }
     if (!tokens.empty() && random.chance(0.1))
@@ -172,9 +168,9 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
     checkFinite("the goal marker", {goal.x, goal.y, goal.vx, goal.vy}, problems);
     checkFinite("the camera", {g.view.centerX, g.view.centerY}, problems);
 
-    // Vodiv's speeds: the limit of 2 either way holds after every update, and the fall
-    // limit of 6.6 caps vy.
-    if (!(p.vx >= -2.0f && p.vx <= 2.0f) || !(p.vy <= 6.6f))
+    // Vodiv's speeds: his top speed either way holds after every update, and the fall
+    // limit caps vy.
+    if (!(p.vx >= -Player::kTopSpeed && p.vx <= Player::kTopSpeed) || !(p.vy <= kFallLimit))
         problems.push_back(describe("Vodiv's speed out of its limits", p.vx, p.vy));
 
     // Vodiv starts every level at (0, 0), inside; his moves never take him out.
@@ -190,7 +186,9 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
             problems.push_back(describe("the goal marker outside the room", goal.x, goal.y));
     }
 
-    // The fade and the level number.
+    // The fade and the level number. What the fade can leave in fadeAlpha at the end of
+    // a frame: 0 .. kLastFadeAlpha in steps of kFadeStep (the step that would pass
+    // kFadeEnd advances the level instead, which sets it back to 0).
     const int alpha = g.fadeAlpha;
     if (alpha > kLastFadeAlpha || alpha % kFadeStep != 0)
         problems.push_back("fadeAlpha " + std::to_string(alpha) + " is not a fade step");
@@ -215,7 +213,7 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             const Tile& t = g.tileMap.at(c, r);
-            const bool solidCode = t.code == 0 || t.code == 2;
+            const bool solidCode = isSolidCode(t.code);
             if (t.code == 3 || (t.solid && !solidCode && t.code != 1))
                 problems.push_back("tile (" + std::to_string(c) + ", " + std::to_string(r) +
                                    ") code " + std::to_string(t.code) + " solid " +
