@@ -155,8 +155,13 @@ void Game::drawEnding() {
 // The camera follows Vodiv, held inside the room sideways and at the bottom, not at the top.
 void Game::followPlayer() {
     const float x = player.x, y = player.y;
-    view.centerX = x < 192 ? 160.0f : x > 512 ? 480.0f : x - 32.0f;
-    view.centerY = y > 256 ? 288.0f : y + 32.0f;
+    constexpr float kLeftmost = kPlayHalfWidth;                 // 160
+    constexpr float kRightmost = kLevelWidth - kPlayHalfWidth;  // 480
+    constexpr float kLowest = kLevelHeight - kPlayHalfHeight;   // 288
+    view.centerX = x < kLeftmost + kCameraLead    ? kLeftmost
+                   : x > kRightmost + kCameraLead ? kRightmost
+                                                  : x - kCameraLead;
+    view.centerY = y > kLowest - kCameraLead ? kLowest : y + kCameraLead;
     platform->setView(view);
 }
 

@@ -111,8 +111,8 @@ void Game::enterLoop() {
     paused = false;
     platform->setLoop(SoundId::Music, true);
     if (platform->status(SoundId::Music) == SoundStatus::Stopped) platform->play(SoundId::Music);
-    view.halfWidth = 160;
-    view.halfHeight = 96;
+    view.halfWidth = kPlayHalfWidth;
+    view.halfHeight = kPlayHalfHeight;
     platform->setView(view);
 }
 

@@ -31,6 +31,12 @@ constexpr float kTitleEndSeconds = 4.0f;
 constexpr float kIntroEndSeconds = 9.0f;
 constexpr unsigned kFrameRate = 120;
 
+// During play the view shows a quarter of the room, 320 x 192, around the camera's
+// centre, which keeps Vodiv's cell kCameraLead px left of and above it and stops at the
+// room's sides and bottom (not at its top).
+constexpr float kPlayHalfWidth = 160.0f, kPlayHalfHeight = 96.0f;
+constexpr float kCameraLead = 32.0f;
+
 // The files the game reads, relative to the working directory.
 struct AssetPaths {
     std::string sprites = "assets/sprites.png";
