@@ -10,7 +10,7 @@
 
 namespace quill {
 
-constexpr int kLastLevel = kLevelCount;  // after it, the ending
+constexpr int kLastLevel = 5;  // the level file's five levels; after the last, the ending
 
 // The turning item: while the action key is held it turns kTurnStep degrees clockwise
 // on screen per frame, from 0 (so 357.5 after the first frame); the first frame its

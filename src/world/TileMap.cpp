@@ -82,7 +82,7 @@ void TileMap::loadLevel(int n, const std::string& path) {
             for (int c = 0; c < kColumns; ++c) {
                 reader.read(code);
                 Tile& tile = at(c, r);
-                if (isSolidCode(code)) tile.solid = true;
+                if (code == 0 || code == 2 || code == 3) tile.solid = true;
                 if (code == 3) code = 1;
                 tile.code = code;
             }

@@ -21,17 +21,6 @@ constexpr float kLevelHeight = 384;
 // Where the game keeps its five levels.
 inline const std::string kLevelFile = "assets/level1.txt";
 
-// The level file: kLevelCount blocks, each a header of kHeaderValues integers (tileRow,
-// stranger type, item type, then the stranger's, the item's and the cat's column and
-// row) followed by the tile codes row by row.
-constexpr int kLevelCount = 5;
-constexpr int kHeaderValues = 9;
-constexpr int kBlockValues = kHeaderValues + kTileCount;  // 249
-
-// Tile codes 0 (ground), 2 (wall) and 3 (solid but drawn as background, stored as 1)
-// are solid; every other code is background.
-constexpr bool isSolidCode(long long code) { return code == 0 || code == 2 || code == 3; }
-
 struct Tile {
     bool solid = false;
     int code = 0;   // the code as the loader stored it (a 3 stored as 1)

@@ -20,6 +20,7 @@
 namespace quill::levels {
 namespace {
 
+
 using Token = LevelToken;
 
 // Every token of the file, read as the game's loader reads them.
@@ -43,6 +44,8 @@ std::string placeInBlock(int k) {
     const int tile = k - kHeaderValues;
     return "tile row " + std::to_string(tile / kColumns) + ", column " + std::to_string(tile % kColumns);
 }
+
+bool solidCode(long long code) { return code == 0 || code == 2 || code == 3; }
 
 // A token as a message quotes it: long ones cut short, bytes that do not print as \xNN.
 std::string shortened(const std::string& text) {
@@ -164,7 +167,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
                 at(row, level, std::string(p.who) + " at " + where + " lies outside the room (rows 0..11)");
             } else if (!p.mayBeInSolid) {
                 const Token& tile = tileAt((*column.value), (*row.value));
-                if (tile.value.has_value() && isSolidCode((*tile.value)))
+                if (tile.value.has_value() && solidCode((*tile.value)))
                     at(column, level,
                        std::string(p.who) + " at " + where + " stands inside a solid tile (code " +
                            tile.text + " at line " + std::to_string(tile.line) + ", column " +
@@ -172,7 +175,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
             }
         }
 
-        if (tiles[0].value.has_value() && isSolidCode((*tiles[0].value)))
+        if (tiles[0].value.has_value() && solidCode((*tiles[0].value)))
             at(tiles[0], level,
                "Vodiv starts in the top-left tile, which is solid (code " + tiles[0].text +
                    "): he cannot move");

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "world/TileMap.h"
+#include "game/Rules.h"
 
 namespace quill::levels {
+
+constexpr int kLevelCount = kLastLevel;
+constexpr int kHeaderValues = 9;
+constexpr int kBlockValues = kHeaderValues + 20 * 12;  // 249
 
 // Which 32 x 32 cells of the sprite sheet show nothing (fully transparent).
 struct SheetCells {

@@ -87,13 +87,14 @@ std::vector<std::string> readTokens(const std::string& path) {
 // now and then a token that is not a number or a file cut short.
 std::string scramble(const std::vector<std::string>& shipped, Random& random) {
     std::vector<std::string> tokens = shipped;
+    constexpr int kBlock = 249;
     static const char* const kOddCodes[] = {"-5", "-1", "0", "1", "2", "3", "4", "7", "9",
                                             "1000", "-2147483648", "2147483647", "+2", "007"};
     static const char* const kJunk[] = {"x", "1.5", "99999999999", "--1", "", "2e3", "0x10"};
-    const std::size_t blocks = tokens.size() / kBlockValues;
+    const std::size_t blocks = tokens.size() / kBlock;
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t base = b * kBlockValues;
-        for (std::size_t h = 0; h < kHeaderValues; ++h) {
+        const std::size_t base = b * kBlock;
+        for (std::size_t h = 0; h < 9; ++h) {
             if (!random.chance(0.2)) continue;
             long v = 0;
             if (h == 0) v = random.between(-2, 10);                // tileRow
@@ -105,7 +106,7 @@ std::string scramble(const std::vector<std::string>& shipped, Random& random) {
         }
         const long changes = random.between(0, 30);
         for (long i = 0; i < changes; ++i)
-            tokens[base + kHeaderValues + static_cast<std::size_t>(random.between(0, kTileCount - 1))] =
+            tokens[base + 9 + static_cast<std::size_t>(random.between(0, 239))] =
                 kOddCodes[random.between(0, std::size(kOddCodes) - 1)];
     }
     if (!tokens.empty() && random.chance(0.1))
@@ -213,7 +214,7 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             const Tile& t = g.tileMap.at(c, r);
-            const bool solidCode = isSolidCode(t.code);
+            const bool solidCode = t.code == 0 || t.code == 2;
             if (t.code == 3 || (t.solid && !solidCode && t.code != 1))
                 problems.push_back("tile (" + std::to_string(c) + ", " + std::to_string(r) +
                                    ") code " + std::to_string(t.code) + " solid " +
