@@ -1,8 +1,8 @@
 // Motion.h — small pieces of the fixed-step motion that every actor shares.
 //
 // Each actor keeps its own update, with its own constants and its own collision tests, so
-// that it reads against its own rules; only the steps that are word for word the same for
-// Vodiv and the Characters live here.
+// that it reads against its own rules; only the figures and steps that are word for word
+// the same for two or more of Vodiv, the Characters and the props live here.
 #pragma once
 
 #include "world/TileMap.h"
