@@ -2,6 +2,13 @@
 #include "game/Game.h"
 
 namespace quill {
+namespace {
+
+// The title and the intro screens' texts: white, each at its size and place.
+constexpr ShownText kTitleScreen{Line::Title, 30, Color{}, 100, 75};
+constexpr ShownText kIntroScreen{Line::Intro, 24, Color{}, 0, 0};
+
+}  // namespace
 
 void Game::startUp() {
     // The clock first: the time spent loading counts against the title's 4 seconds.
@@ -53,28 +60,24 @@ void Game::step() {
     // The title and intro take at most one event per frame; a key press ends them after
     // that frame has been shown. A screen whose time is up shows no frame.
     if (screen == Screen::Title) {
-        if (screenFrame(kTitleEndSeconds, 30, Line::Title, 100, 75)) return;
+        if (screenFrame(kTitleEndSeconds, kTitleScreen)) return;
         if (screen == Screen::Title) screen = Screen::Intro;
     }
     if (screen == Screen::Intro) {
-        if (screenFrame(kIntroEndSeconds, 24, Line::Intro, 0, 0)) return;
+        if (screenFrame(kIntroEndSeconds, kIntroScreen)) return;
         screen = Screen::Play;
         enterLoop();
     }
     frame();
 }
 
-bool Game::screenFrame(float limitSeconds, unsigned size, Line text, float x, float y) {
+bool Game::screenFrame(float limitSeconds, const ShownText& shown) {
     if (platform->clockSeconds() >= limitSeconds) return false;
     Event event;
     if (platform->pollEvent(event)) lastEvent = event;
     if (lastEvent.type == EventType::KeyPressed) paused = false;
     platform->clear(Color{0, 0, 0, 255});
-    screenText.size = size;
-    screenText.line = text;
-    screenText.color = Color{};
-    screenText.x = x;
-    screenText.y = y;
+    screenText = shown;
     platform->draw(screenText.drawn());
     shownScreen = screen;
     platform->display();
@@ -86,11 +89,7 @@ bool Game::screenFrame(float limitSeconds, unsigned size, Line text, float x, fl
 }
 
 void Game::skipScreens() {
-    screenText.size = 30;
-    screenText.line = Line::Title;
-    screenText.color = Color{};
-    screenText.x = 100;
-    screenText.y = 75;
+    screenText = kTitleScreen;  // as the title's first frame leaves it
     paused = false;
     screen = Screen::Play;
     enterLoop();

@@ -93,7 +93,7 @@ public:
     AssetPaths paths;
 
 private:
-    bool screenFrame(float limitSeconds, unsigned size, Line text, float x, float y);
+    bool screenFrame(float limitSeconds, const ShownText& shown);
     void enterLoop();
     void takeEvent();
     void fadeStep();
