@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "record/Recorder.h"
+#include "Replay.h"
 #include "sim/Simulation.h"
 
 namespace quill {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::replay;
+using testsupport::ReplayLog;
 
 const fs::path kRoot = QUILL_SOURCE_DIR;
 const fs::path kExamples = kRoot / "examples";
@@ -52,31 +54,30 @@ std::vector<fs::path> exampleScripts() {
     return files;
 }
 
-// What a replay went through, frame by frame.
-struct Replay {
-    std::vector<int> levelsEntered;  // levelNumber each time it changed, the start included
-    long frames = 0;
-    long lastChangeFrame = -1;       // the frame on which levelNumber last changed
-    bool allCommandsRun = false;
-};
-
-Replay replay(Simulation& sim, const Script& script) {
-    Replay r;
-    r.levelsEntered.push_back(sim.game.levelNumber);
-    const auto observe = [&](const Simulation& s) {
-        r.frames = s.frames();
-        if (s.game.levelNumber != r.levelsEntered.back()) {
-            r.levelsEntered.push_back(s.game.levelNumber);
-            r.lastChangeFrame = s.frames();
-        }
+// quillibrant-sim run from the repository root with no options plays the shipped level 1
+// with the game's own relative asset paths: the same room, and Vodiv falling into it the
+// same way, as with the paths spelled out.
+TEST(Examples, NoOptionsPlayTheShippedLevelFromTheRepositoryRoot) {
+    Simulation plain{SimOptions{}};
+    SimOptions spelledOut;
+    spelledOut.paths = shippedAssets();
+    Simulation shipped(spelledOut);
+    plain.runFrames(10);
+    shipped.runFrames(10);
+    EXPECT_EQ(plain.frames(), 10);
+    EXPECT_FALSE(plain.stopped());
+    const auto codes = [](const Simulation& s) {
+        std::vector<int> all;
+        for (const Tile& t : s.game.tileMap.tiles) all.push_back(t.solid ? t.code : -1 - t.code);
+        return all;
     };
-    std::size_t done = 0;
-    for (const ScriptCommand& command : script.commands) {
-        if (!sim.apply(command, observe)) break;
-        ++done;
-    }
-    r.allCommandsRun = done == script.commands.size();
-    return r;
+    EXPECT_EQ(codes(plain), codes(shipped));
+    EXPECT_NE(std::count_if(shipped.game.tileMap.tiles.begin(), shipped.game.tileMap.tiles.end(),
+                            [](const Tile& t) { return t.solid; }),
+              0)
+        << "level 1 has a floor";
+    EXPECT_GT(plain.game.player.y, 0.0f) << "Vodiv falls from the room's top";
+    EXPECT_EQ(plain.game.player.y, shipped.game.player.y);
 }
 
 TEST(Examples, TheFolderHoldsAScriptForEveryLevelAndTheWholeGame) {
@@ -105,7 +106,7 @@ TEST(Examples, EachLevelScriptFinishesItsLevelFromItsStart) {
         options.startLevel = n;
         Simulation sim(options);
         sim.platform.recordDraws(false);
-        const Replay r = replay(sim, load(file));
+        const ReplayLog r = replay(sim, load(file));
         ++replayed;
         EXPECT_TRUE(r.allCommandsRun) << "the game quit before the script's end";
         EXPECT_EQ(r.levelsEntered, (std::vector<int>{n, n + 1}));
@@ -125,37 +126,22 @@ void expectWholeGame(const fs::path& file) {
     SCOPED_TRACE(file.filename().string());
     ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing";
     const Script script = load(file);
-    SimOptions options;
-    options.paths = shippedAssets();
-    options.screens = true;
-    if (script.recording) {
-        std::string error;
-        EXPECT_TRUE(recordingFitsLevels(*script.recording, file.string(), options.paths.levels, error))
-            << error << "\n(after the levels change, tools/record/make-example.sh makes it again)";
-        options.startupSeconds = script.recording->startupSeconds;
-    }
-    Simulation sim(options);
+    Simulation sim(testsupport::optionsToReplay(
+        script, file.string(), shippedAssets(),
+        "\n(after the levels change, tools/record/make-example.sh makes it again)"));
     sim.platform.recordDraws(false);
     long titleFrames = 0;
-    Replay r;
-    r.levelsEntered.push_back(1);
-    std::size_t done = 0;
-    for (const ScriptCommand& command : script.commands) {
-        const bool goOn = sim.apply(command, [&](const Simulation& s) {
-            titleFrames += s.game.shownScreen == Screen::Title ? 1 : 0;
-            if (s.game.levelNumber != r.levelsEntered.back())
-                r.levelsEntered.push_back(s.game.levelNumber);
-        });
-        ++done;
-        if (!goOn) break;
-    }
+    const ReplayLog r = replay(sim, script, [&](const Simulation& s) {
+        titleFrames += s.game.shownScreen == Screen::Title ? 1 : 0;
+    });
     EXPECT_GT(titleFrames, 0) << "it begins on the title screen";
     EXPECT_EQ(r.levelsEntered, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(sim.game.gameFinished);
     ASSERT_TRUE(sim.game.finished()) << "the game did not quit";
     EXPECT_EQ(sim.game.lastEvent.type, EventType::KeyPressed);
     EXPECT_TRUE(sim.game.lastEventOnEnding) << "quit by a key pressed on the ending";
-    EXPECT_GE(done + 1, script.commands.size()) << "the quit comes at the script's end";
+    // The key that quits is pressed by the last command but one or the last.
+    EXPECT_GE(r.commandsRun + 2, script.commands.size()) << "the quit comes at the script's end";
 }
 
 TEST(Examples, TheWholeGameRunsFromTheTitleToTheEnding) { expectWholeGame(kExamples / "whole-game.txt"); }

@@ -14,14 +14,9 @@ namespace {
 using scenario::goalRoom;
 using scenario::kFloorY;
 using scenario::kGoalX;
+using scenario::atLevel;
 using scenario::Scenario;
 using scenario::talkRoom;
-
-SimOptions atLevel(int n) {
-    SimOptions o;
-    o.startLevel = n;
-    return o;
-}
 
 std::vector<testlevels::LevelBlock> fiveGoalRooms() { return std::vector(5, goalRoom()); }
 
@@ -72,7 +67,6 @@ TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
         EXPECT_EQ(call.sprite.cell, (CellRect{32 * (4 + i + 1), 96, 32, 32})) << "draw call " << i;
     }
 }
-
 
 TEST(FrameLoopEvents, OneEventIsTakenPerFrameInArrivalOrder) {
     Scenario s({talkRoom()});
@@ -236,6 +230,9 @@ TEST(FrameLoopFade, SixtyTwoDarkerFramesThenTheNextLevelOnTheSixtyThird) {
         EXPECT_EQ(g.player.x, standX);
         EXPECT_EQ(g.player.y, standY);
     }
+    // The solver and the soak reason with these two figures of the game's fade.
+    EXPECT_EQ(g.fadeAlpha, kLastFadeAlpha) << "the darkest the fade leaves";
+    EXPECT_EQ(kFadeFrames, 62 + 1) << "frames from the goal touch to the next level";
     const Color lastLineColor = g.caption.color;
     const float lastLineX = g.caption.x, lastLineY = g.caption.y;
 

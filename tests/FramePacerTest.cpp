@@ -40,6 +40,15 @@ std::vector<std::int64_t> showFrames(FramePacer& pacer, int frames,
     return shown;
 }
 
+// The work of frames at 120 Hz of which one, frame `lateFrame`, is ready `late` after
+// its deadline; the others take 2 ms.
+std::function<std::int64_t(int)> oneLateFrame(int lateFrame, std::int64_t late) {
+    return [=](int k) {
+        if (k == lateFrame) return gridPoint(kStart, lateFrame, 120) + late - gridPoint(kStart, lateFrame - 1, 120);
+        return 2 * kMs;
+    };
+}
+
 // A frame's work time that varies from frame to frame (a fixed pseudo-random sequence).
 std::int64_t jitteryWork(int k) {
     const auto h = static_cast<std::uint32_t>(k) * 2654435761u;
@@ -90,13 +99,7 @@ TEST(FramePacer, LateFrameMovesTheGridAndTheNextFramesAreNotRushed) {
     for (const std::int64_t late : lateness) {
         SCOPED_TRACE("late by " + std::to_string(late) + " ns");
         FramePacer pacer(120);
-        const auto work = [&](int k) {
-            // Frame kLateFrame is ready `late` after its deadline; the others take 2 ms.
-            if (k == kLateFrame)
-                return gridPoint(kStart, kLateFrame, 120) + late - gridPoint(kStart, kLateFrame - 1, 120);
-            return 2 * kMs;
-        };
-        const std::vector<std::int64_t> shown = showFrames(pacer, 200, work);
+        const std::vector<std::int64_t> shown = showFrames(pacer, 200, oneLateFrame(kLateFrame, late));
         const std::int64_t lateShown = gridPoint(kStart, kLateFrame, 120) + late;
         // The late frame is shown as soon as it is ready ...
         EXPECT_EQ(shown[kLateFrame], lateShown);
@@ -115,12 +118,7 @@ TEST(FramePacer, SlightlyLateFrameWithinTheToleranceKeepsTheGrid) {
     for (const std::int64_t late : lateness) {
         SCOPED_TRACE("late by " + std::to_string(late) + " ns");
         FramePacer pacer(120);
-        const auto work = [&](int k) {
-            if (k == kLateFrame)
-                return gridPoint(kStart, kLateFrame, 120) + late - gridPoint(kStart, kLateFrame - 1, 120);
-            return 2 * kMs;
-        };
-        const std::vector<std::int64_t> shown = showFrames(pacer, 100, work);
+        const std::vector<std::int64_t> shown = showFrames(pacer, 100, oneLateFrame(kLateFrame, late));
         EXPECT_EQ(shown[kLateFrame], gridPoint(kStart, kLateFrame, 120) + late);
         // Every other frame is on the original grid: the next one comes a little sooner.
         for (int k = 0; k < 100; ++k) {

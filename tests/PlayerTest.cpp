@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sequences.h"
 #include "TestLevels.h"
 #include "actors/Player.h"
 #include "world/TileMap.h"
@@ -14,6 +15,7 @@
 namespace quill {
 namespace {
 
+using testsupport::runs;
 using testlevels::LevelBlock;
 using testlevels::mapOf;
 
@@ -42,31 +44,24 @@ Player settledAt(const TileMap& map, float x, float y) {
     return p;
 }
 
-// Run-length form of a sequence: (value, how many in a row).
-std::vector<std::pair<int, int>> runs(const std::vector<int>& values) {
-    std::vector<std::pair<int, int>> out;
-    for (int v : values) {
-        if (!out.empty() && out.back().first == v)
-            ++out.back().second;
-        else
-            out.push_back({v, 1});
-    }
-    return out;
-}
-
-TEST(Player, ConstructionValues) {
-    const Player p;
+// What a level's start (and a new Player) gives Vodiv: at rest at (0, 0), no jump under way.
+void expectAtRestAtTheOrigin(const Player& p) {
     EXPECT_EQ(p.x, 0.0f);
     EXPECT_EQ(p.y, 0.0f);
     EXPECT_EQ(p.vx, 0.0f);
     EXPECT_EQ(p.vy, 0.0f);
     EXPECT_FALSE(p.jumping);
     EXPECT_TRUE(p.liftDone);
-    EXPECT_FALSE(p.facingLeft);  // our choice: he starts looking right
     EXPECT_EQ(p.jumpFrames, 0);
     EXPECT_EQ(p.jumpFramesMax, 6);
     EXPECT_EQ(p.animFrame, 0);
     EXPECT_EQ(p.animTicks, 0);
+}
+
+TEST(Player, ConstructionValues) {
+    const Player p;
+    expectAtRestAtTheOrigin(p);
+    EXPECT_FALSE(p.facingLeft);  // our choice: he starts looking right
     EXPECT_EQ(lineText(p.speech), "I just want to be alone!");
     EXPECT_EQ(p.sprite.image, ImageId::None);
     EXPECT_EQ(p.sprite.color, (Color{255, 255, 255, 255}));
@@ -488,16 +483,7 @@ TEST(Player, ResetForLevelKeepsFacingCellAndSpeech) {
         p.sprite.setCell(ImageId::ActorSheet, 0, 96);
         p.speech = Line::Cat;
         p.resetForLevel();
-        EXPECT_EQ(p.x, 0.0f);
-        EXPECT_EQ(p.y, 0.0f);
-        EXPECT_EQ(p.vx, 0.0f);
-        EXPECT_EQ(p.vy, 0.0f);
-        EXPECT_FALSE(p.jumping);
-        EXPECT_TRUE(p.liftDone);
-        EXPECT_EQ(p.jumpFrames, 0);
-        EXPECT_EQ(p.jumpFramesMax, 6);
-        EXPECT_EQ(p.animFrame, 0);
-        EXPECT_EQ(p.animTicks, 0);
+        expectAtRestAtTheOrigin(p);
         EXPECT_EQ(p.facingLeft, facingLeft);
         EXPECT_EQ(p.sprite.image, ImageId::ActorSheet);
         EXPECT_EQ(p.sprite.cell, (CellRect{0, 96, 32, 32}));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Replay.h"
 #include "TestLevels.h"
 #include "record/Recorder.h"
 #include "record/Session.h"
@@ -116,14 +117,7 @@ protected:
         const auto script = loadScript(file.string(), error);
         EXPECT_TRUE(script.has_value()) << error;
         if (!script) return {};
-        SimOptions options;
-        options.paths = paths_;
-        options.screens = true;
-        if (script->recording) {
-            EXPECT_TRUE(recordingFitsLevels(*script->recording, file.string(), paths_.levels, error)) << error;
-            options.startupSeconds = script->recording->startupSeconds;
-        }
-        Simulation sim(options);
+        Simulation sim(testsupport::optionsToReplay(*script, file.string(), paths_));
         std::vector<std::string> trace;
         sim.run(*script, [&](const Simulation& s) { trace.push_back(traceLine(s)); });
         return trace;

@@ -52,7 +52,7 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("Vodiv at " + std::to_string(c.vodivX) + (*c.keys ? " holding X" : ""));
-        Scenario s({talkRoom(0, 2)});
+        Scenario s({talkRoom(kLadyType, kSpringItem)});
         settle(s);
         const Game& g = s.game();
         s.placeVodiv(c.vodivX);
@@ -60,28 +60,18 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
         const Character stranger = g.stranger, cat = g.cat;
         s.frames(1);
         const ShownText& caption = g.caption;
+        // A speaker's line shows in its colour 60 px left of and 16 px above where it stands.
+        const auto expectSaid = [&](Line line, Color color, float x, float y) {
+            EXPECT_EQ(caption.line, line);
+            EXPECT_EQ(caption.color, color);
+            EXPECT_EQ(caption.x, x - 60);
+            EXPECT_EQ(caption.y, y - 16);
+        };
         switch (c.speaker) {
-        case Speaker::None:
-            EXPECT_EQ(caption.text(), kHelpText);
-            break;
-        case Speaker::Stranger:
-            EXPECT_EQ(caption.line, stranger.speech);
-            EXPECT_EQ(caption.color, kBlack);
-            EXPECT_EQ(caption.x, stranger.x - 60);
-            EXPECT_EQ(caption.y, stranger.y - 16);
-            break;
-        case Speaker::Cat:
-            EXPECT_EQ(caption.line, cat.speech);
-            EXPECT_EQ(caption.color, kBlue);
-            EXPECT_EQ(caption.x, cat.x - 60);
-            EXPECT_EQ(caption.y, cat.y - 16);
-            break;
-        case Speaker::Vodiv:
-            EXPECT_EQ(caption.line, g.player.speech);
-            EXPECT_EQ(caption.color, kRed);
-            EXPECT_EQ(caption.x, c.vodivX - 60);
-            EXPECT_EQ(caption.y, kFloorY - 16);
-            break;
+        case Speaker::None: EXPECT_EQ(caption.text(), kHelpText); break;
+        case Speaker::Stranger: expectSaid(stranger.speech, kBlack, stranger.x, stranger.y); break;
+        case Speaker::Cat: expectSaid(cat.speech, kBlue, cat.x, cat.y); break;
+        case Speaker::Vodiv: expectSaid(g.player.speech, kRed, c.vodivX, kFloorY); break;
         }
         EXPECT_EQ(caption.size, 9u);
     }
@@ -101,7 +91,7 @@ TEST(RulesSpeech, NearMeansACentreDistanceBelowSixtyFour) {
 }
 
 TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheItemIsUsed) {
-    Scenario s({talkRoom(0, 2)});
+    Scenario s({talkRoom(kLadyType, kSpringItem)});
     settle(s);
     const Game& g = s.game();
     s.placeVodiv(160);
@@ -128,7 +118,7 @@ TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheI
 
 TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
     // Level 1: the talking room with a spring; the goal marker falls at (608, 200).
-    Scenario s({talkRoom(0, 2), talkRoom(0, 2)});
+    Scenario s({talkRoom(kLadyType, kSpringItem), talkRoom(kLadyType, kSpringItem)});
     settle(s);
     int dings = 0;
     const auto count = [&](const Simulation& sim) { dings += countStarts(sim, SoundId::Ding); };
@@ -164,7 +154,7 @@ TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
 // The action key
 
 TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
-    Scenario s({talkRoom(0, 0)});
+    Scenario s({talkRoom(kLadyType, kGushItem)});
     settle(s);
     Game& g = s.game();
     s.placeVodiv(224);
@@ -193,7 +183,7 @@ TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
 }
 
 TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
-    Scenario s({talkRoom(0, 1)});
+    Scenario s({talkRoom(kLadyType, kTurningItem)});
     settle(s);
     Game& g = s.game();
     const int solidBefore = s.solidCount();
@@ -217,6 +207,7 @@ TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
     EXPECT_EQ(g.actionItem.sprite.angle, 277.5f);
     EXPECT_TRUE(g.goalMarker.itemUsed);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(kTurnFrames, 10 + 22 + 1) << "the frames the solver plans a turn with";
     EXPECT_EQ(s.solidCount(), solidBefore) << "its centre lies in its own open cell";
     s.frames(10, count);
     EXPECT_EQ(g.actionItem.sprite.angle, 277.5f);
@@ -263,28 +254,28 @@ TEST(RulesAction, TheTurningItemOpensTheTileUnderItsCentreOnlyInsideTheGrid) {
     }
 }
 
-TEST(RulesAction, ATypeOneStrangerShowsItsStartledCellOnlyWhileInTheAir) {
+TEST(RulesAction, TheInsurerShowsItsStartledCellOnlyWhileInTheAir) {
     struct Case {
         const char* what;
         int strangerType, strangerRow;
         CellRect cellAfter;  // -1 width: anything but the startled cell
-        bool liftDoneAfter;
+        bool cellFrozenAfter;
     };
     const CellRect startled{192, 32, 32, 32};
     const Case cases[] = {
-        {"type 1 falling from far above", 1, -30, startled, true},
-        {"type 0 falling from far above", 0, -30, {128, 0, 32, 32}, true},
-        {"type 1 on the ground", 1, 10, {-1, -1, -1, -1}, false},
+        {"the insurer falling from far above", kInsurerType, -30, startled, true},
+        {"the lady falling from far above", kLadyType, -30, {128, 0, 32, 32}, true},
+        {"the insurer on the ground", kInsurerType, 10, {-1, -1, -1, -1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s({room(c.strangerType, 1, 9, c.strangerRow, 7, 10, 17, 10)});
+        Scenario s({room(c.strangerType, kTurningItem, 9, c.strangerRow, 7, 10, 17, 10)});
         if (c.strangerRow > 0) settle(s);
         s.placeVodiv(224);
         s.run("press X\nframes 33\n");
         ASSERT_TRUE(s.game().goalMarker.itemUsed);
         const Character& stranger = s.game().stranger;
-        EXPECT_EQ(stranger.liftDone, c.liftDoneAfter);
+        EXPECT_EQ(stranger.cellFrozen, c.cellFrozenAfter);
         if (c.cellAfter.width < 0) {
             EXPECT_FALSE(stranger.sprite.cell == startled) << "its landing animated it again";
         } else {
@@ -296,7 +287,7 @@ TEST(RulesAction, ATypeOneStrangerShowsItsStartledCellOnlyWhileInTheAir) {
 }
 
 TEST(RulesAction, TheSpringFlingsTheStranger) {
-    Scenario s({talkRoom(0, 2)});
+    Scenario s({talkRoom(kLadyType, kSpringItem)});
     settle(s);
     Game& g = s.game();
     s.placeVodiv(224);
@@ -314,7 +305,7 @@ TEST(RulesAction, TheSpringFlingsTheStranger) {
 TEST(RulesAction, ItemsOfOtherTypesNeverReact) {
     for (int type : {3, 4, -1, 7}) {
         SCOPED_TRACE("item type " + std::to_string(type));
-        Scenario s({talkRoom(0, type)});
+        Scenario s({talkRoom(kLadyType, type)});
         settle(s);
         s.placeVodiv(224);
         bool anyEffect = false;
@@ -345,7 +336,7 @@ TEST(RulesAction, TheKeyIsReadAsHeldNotAsAPress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s({talkRoom(0, 2)});
+        Scenario s({talkRoom(kLadyType, kSpringItem)});
         settle(s);
         const bool fromAfar = std::string(c.script).find("# move") != std::string::npos;
         s.placeVodiv(fromAfar ? 400 : 224);

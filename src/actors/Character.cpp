@@ -9,10 +9,6 @@
 namespace quill {
 namespace {
 
-constexpr float kFriction = 0.05f;
-constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed limit
-constexpr int kStandTicks = 56;  // each of the two frames shows for 57 updates
-
 struct Dress {
     Line speech;
     sheet::Figure figure;  // its cell, and whether it breathes (the standing animation)
@@ -33,16 +29,16 @@ static_assert(std::size(sheet::kStrangers) == kStrangerTypeCount, "a cell for ev
 
 void Character::setup(int newType, ImageId image, float newX, float newY) {
     x = newX;
-    y = newY - 2;
+    y = newY - kDropHeight;
     type = newType;
     animFrame = 0;
     animTicks = 0;
     jumping = false;
-    liftDone = true;
+    cellFrozen = true;
     animated = true;
     vx = 0;
     vy = 0;
-    jumpFramesMax = 6;
+    jumpFramesMax = kJumpFramesMax;
     jumpFrames = 0;
 
     const Dress& dress = kDress[newType >= 0 && newType < kStrangerTypeCount ? newType : kCatType];
@@ -55,7 +51,7 @@ void Character::setup(int newType, ImageId image, float newX, float newY) {
 }
 
 void Character::update(const TileMap& map) {
-    // 1-2. Friction, and the horizontal move, undone only by a solid tile.
+    // Friction, and the horizontal move, undone only by a solid tile.
     applyFriction(vx, kFriction, kSnap);
     x = x + vx;
     if (map.touchesSolidTile(x, y)) {
@@ -63,15 +59,15 @@ void Character::update(const TileMap& map) {
         vx = 0;
     }
 
-    // 3-4. Gravity (a Character never starts a jump, so it always falls); the limit.
-    applyGravityOrLift(*this);
+    // Gravity (a Character never starts a jump, so it always falls); the fall limit.
+    applyGravity(vy);
 
-    // 5. Vertical move, undone only by a solid tile.
+    // The vertical move, undone only by a solid tile; a landing lets the cell move again.
     y = y + vy;
-    if (map.touchesSolidTile(x, y)) stopVerticalMove(*this);
+    if (map.touchesSolidTile(x, y) && undoVerticalMove(*this)) cellFrozen = false;
 
-    // 6. The standing animation, on the ground only.
-    if (!jumping && !liftDone && animated) {
+    // The standing animation, on the ground only.
+    if (!jumping && !cellFrozen && animated) {
         const sheet::Cell base{static_cast<int>(cellLeft), static_cast<int>(cellTop)};
         sprite.cell = base.down(animFrame).rect();
         if (++animTicks > kStandTicks) {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "TempDir.h"
 #include "game/Game.h"
 #include "world/LevelFile.h"
 #include "world/SheetLayout.h"
@@ -41,14 +42,6 @@ std::string readBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A fresh empty folder under the system's temporary folder.
-fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 int runGenerator(const std::string& args) {
     const std::string command = std::string("\"") + QUILL_ASSET_GENERATOR + "\" " + args;
     return std::system(command.c_str());
@@ -57,7 +50,8 @@ int runGenerator(const std::string& args) {
 // --- the pipeline -----------------------------------------------------------------------
 
 TEST(AssetPipeline, CommittedAssetsAreWhatTheGeneratorMakes) {
-    const fs::path out = freshFolder("quill-assets-test");
+    const quill::testsupport::TempDir dir;
+    const fs::path& out = dir.path();
     ASSERT_EQ(runGenerator("\"" + out.string() + "\""), 0);
     for (const char* name : kGeneratedFiles) {
         SCOPED_TRACE(name);
@@ -66,13 +60,12 @@ TEST(AssetPipeline, CommittedAssetsAreWhatTheGeneratorMakes) {
         EXPECT_TRUE(made == readBytes(kAssets + name))
             << "assets/" << name << " differs from the generator's output: run tools/assets/make-assets.sh";
     }
-    fs::remove_all(out);
 }
 
 TEST(AssetPipeline, GeneratorNamesAFolderItCannotWriteInto) {
-    const fs::path missing = fs::temp_directory_path() / "quill-assets-no-such-folder" / "deeper";
-    fs::remove_all(missing.parent_path());
-    const std::string log = (fs::temp_directory_path() / "quill-assets-error.txt").string();
+    const quill::testsupport::TempDir dir;
+    const fs::path missing = dir.path() / "no-such-folder" / "deeper";
+    const std::string log = dir.missing("error.txt");
     EXPECT_NE(runGenerator("\"" + missing.string() + "\" 2> \"" + log + "\""), 0);
     EXPECT_NE(readBytes(log).find(missing.string()), std::string::npos) << readBytes(log);
 }

@@ -14,6 +14,7 @@ music when its file is there) and a missing music file leaves the recording sile
 """
 import os
 import re
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,7 +54,7 @@ def workdir_for(args, case):
         return e2e.prepare_workdir(args, name, fill_in=False, own_world=False, remove=[MISSING[case]])
     if case == "no-assets":
         workdir = e2e.prepare_workdir(args, name, fill_in=False, own_world=False)
-        e2e.shutil.rmtree(os.path.join(workdir, "assets"))
+        shutil.rmtree(os.path.join(workdir, "assets"))
         return workdir
     return e2e.prepare_workdir(args, name, fill_in=False, own_world=False,
                                replace={"level1.txt": spoilt_level(args, case)})
@@ -100,10 +101,7 @@ def main():
                 checks.check(visible(play), "the room shows")
         except RuntimeError as e:
             checks.check(False, str(e))
-        sent = game.request_close() if game.window else game.now()
-        status = game.wait_exit(3.0)
-        checks.check(status == 0 and game.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 within a second (status %s)" % status)
+        game.close_and_expect_0(checks)
         crash = re.search(r"Segmentation|Aborted|terminate called|runtime error|AddressSanitizer", game.log())
         checks.check(crash is None, "nothing crashed (%s)" % (crash.group(0) if crash else "clean log"))
 

@@ -112,9 +112,7 @@ def wait_picture(game, box, what, timeout=8.0):
 def start_play(game):
     game.wait_window()
     settled_place(game)
-    game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.5, "the title screen")
-    game.key("Return")
-    game.wait_for(e2e.is_play, 2.0, "the room after a key")
+    game.start_play()
     return game.now()
 
 
@@ -150,11 +148,8 @@ def scale_2(checks, game, workdir):
     game.wait_window()
     check_centred(checks, game, (1920, 1080), (1280, 768))
     start_play(game)
-    try:
-        game.wait_for(lambda i: picture_box(i) == (0, 0, 1280, 768), 3.0, "the room filling the window")
-        checks.check(True, "the 2x picture fills the 1280 x 768 window")
-    except RuntimeError as e:
-        checks.check(False, str(e))
+    checks.check(game.seen(lambda i: picture_box(i) == (0, 0, 1280, 768), 3.0) is not None,
+                 "the 2x picture fills the 1280 x 768 window")
     end_with_esc(checks, game)
 
 
@@ -165,7 +160,6 @@ def fullscreen(checks, game, workdir):
     img.save_png(os.path.join(workdir, "fullscreen.png"))
     checks.check(place(game) == (0, 0, 1920, 1080), "after F11 the window covers the screen (%s)"
                  % (place(game),))
-    checks.check(True, "after F11 the 2x picture is centred between black bars (320, 156)-(1600, 924)")
     game.key("F11")
     game.wait_window()
     before = wait_picture(game, (0, 0, 640, 384), "the picture back in a 640 x 384 window")
@@ -198,7 +192,6 @@ def fullscreen_3x(checks, game, workdir):
     game.key("Return")
     img = wait_picture(game, (0, 24, 1920, 1176), "the 3x picture between bars above and below")
     img.save_png(os.path.join(workdir, "fullscreen-3x.png"))
-    checks.check(True, "the 3x picture fills (0, 24)-(1920, 1176)")
     game.xdotool("key", "alt+Return")
     wait_picture(game, (0, 0, 640, 384), "the 640 x 384 window after Alt+Enter")
     check_centred(checks, game, (1920, 1200), (640, 384))
@@ -212,8 +205,7 @@ def maximised(checks, game, workdir):
     # Paused by the resize, the game draws only the pause notice and Vodiv; the room
     # itself shows again after the click.
     img, _ = game.wait_for(lambda i: i.width == 1280 and not e2e.is_play(i) and i.count(e2e.WHITISH) > 2000,
-                           3.0, "the pause notice in the larger window")
-    checks.check(True, "the game sees the resize: it pauses")
+                           3.0, "the pause notice in the larger window (the game saw the resize)")
     img.save_png(os.path.join(workdir, "paused.png"))
     game.click(640, 400)
     img, _ = game.wait_for(e2e.is_play, 3.0, "the room after a click")

@@ -18,22 +18,14 @@ def play(args, checks, command, workdir, asset_names, room_colour):
             e2e.Game(args, x, workdir, command=command) as run:
         t_play = None
         try:
-            run.wait_window()
-            run.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.5, "the title screen")
-            checks.check(True, "the installed game shows its title")
-            run.key("Return")
-            t_play = run.now()
-            img, _ = run.wait_for(lambda i: i.count(room_colour) > 20000, 3.0, "the room")
+            _, _, t_play = run.skip_title()
+            img, _ = run.wait_for(lambda i: i.count(room_colour) > 20000, 3.0, "the room after a key")
             img.save_png(os.path.join(workdir, "play.png"))
-            checks.check(True, "a key brings the room")
             while run.now() < t_play + 1.5:
                 run.shot()
         except RuntimeError as e:
             checks.check(False, str(e))
-        sent = run.request_close() if run.window else run.now()
-        status = run.wait_exit(3.0)
-        checks.check(status == 0 and run.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 within a second (status %s)" % status)
+        run.close_and_expect_0(checks)
         failed = [f for f in asset_names if re.search(r"Failed.*%s" % re.escape(f), run.log())]
         checks.check(not failed, "every installed asset loads (failed: %s)" % (failed or "none"))
     if t_play is not None and "vezorezove.ogg" in asset_names:

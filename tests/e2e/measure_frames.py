@@ -10,6 +10,7 @@ Run it alone with
 """
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
@@ -29,11 +30,8 @@ def main():
         t_play = game.now() + 0.5
         while game.now() < t_play + SPAN + 0.2 and game.alive():
             game.shot()
-            e2e.time.sleep(0.25)
-        sent = game.request_close()
-        status = game.wait_exit(3.0)
-        checks.check(status == 0 and game.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 within a second (status %s)" % status)
+            time.sleep(0.25)
+        game.close_and_expect_0(checks)
     frames = game.frames()
     if not checks.check(len(frames) > 0, "the game shows frames"):
         checks.finish()

@@ -42,19 +42,15 @@ def main():
     checks = e2e.Checks()
     workdir = e2e.prepare_workdir(args, "pause")
     with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as x, e2e.Game(args, x, workdir) as game:
-        game.wait_window()
         try:
-            game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
-            game.key("Return")
-            game.wait_for(e2e.standing_at_start, 3.0, "Vodiv standing at the start")
+            game.start_play(e2e.standing_at_start, 3.0, "Vodiv standing at the start")
             hold(game, 1.0)
 
             t_away = game.now()
             game.focus_elsewhere()
             paused, t_paused = game.wait_for(is_paused, 2.0, 'the "PAUSED" picture')
             paused.save_png(os.path.join(workdir, "paused.png"))
-            checks.check(True, 'another window taking the focus shows "PAUSED" (%.2f s later)'
-                         % (t_paused - t_away))
+            print('"PAUSED" shows %.2f s after another window took the focus' % (t_paused - t_away))
             checks.check(vodiv_shown(paused), "Vodiv is drawn on the paused picture")
             later = hold(game, 1.5)
             checks.check(all(is_paused(i) for i in later), "the game stays paused with no new event")
@@ -63,17 +59,13 @@ def main():
             game.click(320, 100)
             resumed, t_resumed = game.wait_for(e2e.is_play, 2.0, "the room after a click")
             resumed.save_png(os.path.join(workdir, "resumed.png"))
-            checks.check(True, "a click in the window shows the room again (%.2f s later)"
-                         % (t_resumed - t_click))
+            print("the room shows again %.2f s after the click" % (t_resumed - t_click))
             later = hold(game, 1.5)
             checks.check(all(e2e.is_play(i) for i in later), "play goes on after the click")
         except RuntimeError as e:
             checks.check(False, str(e))
             t_away = None
-        sent = game.request_close()
-        status = game.wait_exit(3.0)
-        checks.check(status == 0 and game.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 within a second (status %s)" % status)
+        game.close_and_expect_0(checks)
 
     if t_away is not None:
         # The recording starts when the audio device opens, a little after the process:

@@ -34,10 +34,8 @@ def main():
     checks = e2e.Checks()
     workdir = e2e.prepare_workdir(args, "play")
     with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as x, e2e.Game(args, x, workdir) as game:
-        game.wait_window()
         try:
-            game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
-            game.key("Return")
+            game.skip_title()
             # Vodiv falls from the room's top-left corner to the floor, and the view follows
             # him down by fractions of a pixel. Pictures are taken as fast as possible and
             # read afterwards, so that many frames of the fall are seen.
@@ -86,10 +84,7 @@ def main():
                          "(%d stray pixels)" % seams)
         except RuntimeError as e:
             checks.check(False, str(e))
-        sent = game.request_close()
-        status = game.wait_exit(3.0)
-        checks.check(status == 0 and game.now() - sent < 1.0,
-                     "closing the window ends the game with status 0 within a second (status %s)" % status)
+        game.close_and_expect_0(checks)
     checks.finish()
 
 

@@ -87,21 +87,12 @@ def count_frames(recording):
     return total
 
 
-def close_and_check(checks, run):
-    sent = run.game.request_close()
-    status = run.game.wait_exit(3.0)
-    checks.check(status == 0 and run.game.now() - sent < 1.5,
-                 "the close request ends the game with status 0 (status %s)" % status)
-
-
 def case_level(args, x, checks):
     workdir = e2e.prepare_workdir(args, "record-level")
     run = Run(args, x, workdir, "level")
     with run.game as game:
         try:
-            game.wait_window()
-            game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
-            game.key("Return")
+            game.skip_title()
             time.sleep(0.6)
             game.key_down("Right")
             time.sleep(0.7)
@@ -120,10 +111,9 @@ def case_level(args, x, checks):
             time.sleep(0.2)
             game.click()
             time.sleep(0.4)
-            checks.check(True, "played: title skipped, level 1 finished, focus lost, a click")
         except RuntimeError as e:
             checks.check(False, str(e))
-        close_and_check(checks, run)
+        run.game.close_and_expect_0(checks, within=1.5)
     lines = run.trace_lines()
     events = set(field(lines, "event"))
     checks.check(len(lines) == len(game.frames()),
@@ -166,7 +156,7 @@ def case_screens(args, x, checks):
             time.sleep(0.2)
         except RuntimeError as e:
             checks.check(False, str(e))
-        close_and_check(checks, run)
+        run.game.close_and_expect_0(checks, within=1.5)
     lines = run.trace_lines()
     screens = field(lines, "screen")
     title, intro = screens.count('"title"'), screens.count('"intro"')
@@ -191,9 +181,7 @@ def case_killed(args, x, checks):
         run = Run(args, x, workdir, name.lower())
         with run.game as game:
             try:
-                game.wait_window()
-                game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
-                game.key("Return")
+                game.skip_title()
                 game.key_down("Right")
                 time.sleep(2.5)
                 game.proc.send_signal(sig)
@@ -272,7 +260,7 @@ def case_replay(args, x, checks):
             time.sleep(0.5)
         except RuntimeError as e:
             checks.check(False, str(e))
-        close_and_check(checks, run)
+        run.game.close_and_expect_0(checks, within=1.5)
     checks.check('"event":"closed"' in run.trace_lines()[-1], "the replay's last frame took the close")
     expect_same(checks, args, workdir, run.trace, run.rec, "the recording of a replay closed in the window")
 

@@ -65,13 +65,6 @@ def in_order(seen, order):
     return all(a <= b for a, b in zip(ranks, ranks[1:])) and -1 not in ranks
 
 
-def close_and_check(game, checks):
-    sent = game.request_close()
-    status = game.wait_exit(3.0)
-    checks.check(status == 0 and game.now() - sent < 1.0,
-                 "closing the window ends the game with status 0 within a second (status %s)" % status)
-
-
 def timed(game, checks):
     seen = watch(game, INTRO_ENDS + 3.0, stop_when=lambda k: k == "play")
     print("pictures:", " ".join("%s@%.2f" % (k, t) for i, (t, k) in enumerate(seen)
@@ -91,7 +84,7 @@ def timed(game, checks):
     # Let the music play a little, then close and read what was heard.
     while game.now() < t_play + 1.8:
         game.shot()
-    close_and_check(game, checks)
+    game.close_and_expect_0(checks)
     rec = game.recording()
     peak, _ = rec.loudness(0.2, INTRO_ENDS - 0.4)
     checks.check(peak < e2e.SILENT_PEAK,
@@ -101,16 +94,14 @@ def timed(game, checks):
 
 
 def key_on_title(game, checks):
-    game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.0, "the title screen")
-    pressed = game.now()
-    game.key("Return")
+    _, _, pressed = game.skip_title()
     seen = watch(game, pressed + 1.5, stop_when=lambda k: k == "play")
     t_play = first(seen, "play")
     checks.check(t_play is not None and t_play - pressed < 0.5,
                  "a key on the title shows the room at once (%s s after the key)"
                  % (None if t_play is None else round(t_play - pressed, 2)))
     checks.check(first(seen, "intro") is None, "the intro is skipped")
-    close_and_check(game, checks)
+    game.close_and_expect_0(checks)
 
 
 def key_on_intro(game, checks):
@@ -123,7 +114,7 @@ def key_on_intro(game, checks):
                  "a key on the intro shows the room at once (%s s after the key, at %r)"
                  % (None if t_play is None else round(t_play - pressed, 2), t_play))
     checks.check(first(seen, "title") is None, "the title does not come back")
-    close_and_check(game, checks)
+    game.close_and_expect_0(checks)
 
 
 def close_during_title(game, checks):

@@ -22,11 +22,10 @@ def main():
         checks.check(game.size() == (e2e.WIDTH, e2e.HEIGHT),
                      "the window's client area is 640 x 384 (got %d x %d)" % game.size())
 
-        title, t = game.wait_for(lambda i: e2e.screen_kind(i) == "title", 3.5, "the title screen")
+        title, t, _ = game.skip_title()
         title.save_png(os.path.join(workdir, "title.png"))
         checks.check(t < 4.0, "the title screen shows before 4 s (at %.2f s)" % t)
 
-        game.key("Return")
         game.wait_for(e2e.is_play, 2.0, "the room after a key press")
         play, t = game.wait_for(e2e.standing_at_start, 3.0, "Vodiv standing on the floor")
         play.save_png(os.path.join(workdir, "play.png"))
@@ -40,14 +39,7 @@ def main():
                      "the help text shows in the caption's colour at its place "
                      "(%d pixels there, %d elsewhere)" % (inside, outside))
 
-        sent = game.request_close()
-        status = game.wait_exit(3.0)
-        took = game.now() - sent
-        checks.check(status == 0, "closing the window ends the game with status 0 (got %s)" % status)
-        checks.check(status is not None and took < 1.0,
-                     "the game ends within a second of the close request (%.2f s)" % took)
-        if status != 0:
-            print(game.log())
+        game.close_and_expect_0(checks)
     checks.finish()
 
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "platform/sfml/SfmlPlatform.h"
 #include "platform/sfml/SoundBank.h"
 
 namespace quill {
 namespace {
+
+using testsupport::scratchDir;
 
 const std::string kAssets = std::string(QUILL_SOURCE_DIR) + "/assets/";
 
@@ -28,12 +31,6 @@ const ShippedSound kShipped[] = {
 
 std::vector<sf::Int16> samplesOf(const sf::SoundBuffer& b) {
     return std::vector<sf::Int16>(b.getSamples(), b.getSamples() + b.getSampleCount());
-}
-
-std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
 }
 
 TEST(SoundBank, WorkerDecodesTheSameSamplesAsAPlainLoad) {
@@ -66,9 +63,9 @@ TEST(SoundBank, MissingOrBrokenFileLeavesOnlyThatSoundSilent) {
         std::string path;
     };
     const Case cases[] = {
-        {"missing", ::testing::TempDir() + "no-such-sound.wav"},
-        {"not a sound", writeFile("broken.wav", "RIFF\x10\0\0\0WAVEjunk that is no sound at all")},
-        {"empty", writeFile("empty.ogg", "")},
+        {"missing", scratchDir().missing("no-such-sound.wav")},
+        {"not a sound", scratchDir().write("broken.wav", "RIFF\x10\0\0\0WAVEjunk that is no sound at all")},
+        {"empty", scratchDir().write("empty.ogg", "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

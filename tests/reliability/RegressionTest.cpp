@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "TestLevels.h"
+#include "TempDir.h"
 #include "levels/Solver.h"
 #include "world/TileMap.h"
 
@@ -20,7 +20,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    quill::testlevels::TempDir dir_;
+    quill::testsupport::TempDir dir_;
     std::string path_;
 };
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "LevelFiles.h"
+#include "TestLevels.h"
 #include "levels/Commands.h"
 #include "levels/LevelCheck.h"
 #include "levels/SheetCells.h"
@@ -17,12 +17,12 @@ namespace {
 
 using levels::checkLevelText;
 using levels::formatProblem;
+using testsupport::scratchDir;
+using namespace testlevels;  // level blocks as text, and the header's token numbers
 
 // A proper file: open rooms, a floor on row 11, everyone standing on it.
 LevelText properText() {
-    LevelText text;
-    for (int level = 1; level <= 5; ++level) text.add(openRoom());
-    return text;
+    return LevelText(std::vector<LevelBlock>(5, openRoom()));
 }
 
 // A sheet of 4 x 2 cells in which row 0 is drawn and row 1 is empty, written as a PNG
@@ -32,7 +32,7 @@ levels::SheetCells testSheet() {
     image.create(128, 64, sf::Color::Transparent);
     for (unsigned y = 0; y < 32; ++y)
         for (unsigned x = 0; x < 128; ++x) image.setPixel(x, y, sf::Color(40, 90, 40));
-    const std::string path = ::testing::TempDir() + "test-sheet.png";
+    const std::string path = scratchDir().write("test-sheet.png", "");
     EXPECT_TRUE(image.saveToFile(path));
     const auto sheet = levels::loadSheetCells(path);
     EXPECT_TRUE(sheet);
@@ -63,12 +63,6 @@ Expected at(const LevelText& t, int block, int k, const std::string& phrase) {
     const TokenPlace p = t.place(block, k);
     return {p.line, p.column, "level " + std::to_string(block) + ": " + phrase};
 }
-
-// Header token numbers within a block.
-constexpr int kTileRow = 0, kStrangerType = 1, kItemType = 2, kStrangerColumn = 3, kStrangerRow = 4,
-              kItemColumn = 5, kItemRow = 6, kCatColumn = 7, kCatRow = 8;
-constexpr int kFirstTile = 9;
-int tileToken(int column, int row) { return kFirstTile + row * 20 + column; }
 
 std::vector<BrokenCase> brokenCases() {
     return {
@@ -232,8 +226,8 @@ TEST(CheckCommand, ExitStatus) {
     const std::string sprites = testSheet().path;
     LevelText broken = properText();
     broken.token(2, kItemType) = "3";
-    const std::string brokenFile = writeFile("check-broken.txt", broken.str());
-    const std::string properFile = writeFile("check-proper.txt", properText().str());
+    const std::string brokenFile = scratchDir().write("check-broken.txt", broken.str());
+    const std::string properFile = scratchDir().write("check-proper.txt", properText().str());
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -242,8 +236,8 @@ TEST(CheckCommand, ExitStatus) {
     const Case cases[] = {
         {{properFile, "--sprites", sprites}, 0, "a proper five-level file"},
         {{brokenFile, "--sprites", sprites}, 1, brokenFile + ":14:5: level 2: item type 3"},
-        {{::testing::TempDir() + "no-such-levels.txt"}, 2, "cannot read the level file"},
-        {{::testing::TempDir()}, 2, "cannot read the level file"},  // a folder
+        {{scratchDir().missing("no-such-levels.txt")}, 2, "cannot read the level file"},
+        {{scratchDir().path().string()}, 2, "cannot read the level file"},  // a folder
         {{}, 2, "no level file given"},
         {{properFile, "--sprites"}, 2, "--sprites needs"},
         {{properFile, "--what"}, 2, "unknown option"},
@@ -260,7 +254,7 @@ TEST(CheckCommand, ExitStatus) {
 TEST(CheckCommand, SolveReportsEachLevel) {
     LevelText text = properText();
     text.token(4, kItemType) = "3";
-    const std::string file = writeFile("check-solve.txt", text.str());
+    const std::string file = scratchDir().write("check-solve.txt", text.str());
     std::ostringstream out, err;
     EXPECT_EQ(levels::runCheck({file, "--solve", "--sprites", testSheet().path}, out, err), 1);
     const std::string report = out.str();

@@ -2,12 +2,11 @@
 // it writes for each kind of mistake.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "cli/CommandLine.h"
 
 namespace {
@@ -162,14 +161,11 @@ TEST(CommandLine, AMistakeFoundLaterHasTheSameWords) {
 
 // A file named on the command line is read only when it is a file that opens.
 TEST(CommandLine, ReadableFiles) {
-    const std::string dir = ::testing::TempDir();
-    const std::string file = dir + "command-line-readable.txt";
-    std::ofstream(file) << "1\n";
-    EXPECT_TRUE(CommandLine::readable(file));
-    EXPECT_FALSE(CommandLine::readable(dir)) << "a folder is no file";
-    EXPECT_FALSE(CommandLine::readable(dir + "command-line-no-such-file.txt"));
+    const quill::testsupport::TempDir dir;
+    EXPECT_TRUE(CommandLine::readable(dir.write("readable.txt", "1\n")));
+    EXPECT_FALSE(CommandLine::readable(dir.path().string())) << "a folder is no file";
+    EXPECT_FALSE(CommandLine::readable(dir.missing("no-such-file.txt")));
     EXPECT_FALSE(CommandLine::readable(""));
-    std::remove(file.c_str());
 }
 
 }  // namespace

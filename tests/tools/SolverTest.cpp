@@ -6,7 +6,8 @@
 
 #include <sstream>
 
-#include "LevelFiles.h"
+#include "Replay.h"
+#include "TestLevels.h"
 #include "levels/Commands.h"
 #include "platform/Keys.h"
 #include "levels/Solver.h"
@@ -17,6 +18,15 @@ namespace {
 
 using levels::SolveOptions;
 using levels::SolveResult;
+using testlevels::drawn;
+using testlevels::LevelBlock;
+using testlevels::openRoom;
+using testsupport::scratchDir;
+
+// Five of `plain` with `special` as level `at`, written as the level file `name`.
+std::string writeLevels(const std::string& name, const LevelBlock& plain, int at, const LevelBlock& special) {
+    return scratchDir().write(name, testlevels::format(testlevels::fiveLevels(plain, at, special)));
+}
 
 // What a replay of a script from the start of a level shows.
 struct Replay {
@@ -39,7 +49,7 @@ Replay replay(const Script& script, const std::string& levelFile, int level) {
     options.startLevel = level;
     options.maxFrames = 20000;
     Simulation sim(options);
-    sim.run(*parsed, [&](const Simulation& s) {
+    testsupport::replay(sim, *parsed, [&](const Simulation& s) {
         const Game& g = s.game;
         const bool left = g.levelNumber != level || g.gameFinished;
         if (r.revealedAt < 0 && g.goalMarker.itemUsed) r.revealedAt = s.frames();
@@ -61,30 +71,18 @@ SolveOptions optionsFor(const std::string& levelFile) {
 struct SolvableCase {
     const char* name;
     int level;
-    Room room;
+    LevelBlock room;
 };
 void PrintTo(const SolvableCase& c, std::ostream* os) { *os << c.name; }
 
 
-Room withHeader(Room room, std::initializer_list<int> header) {
-    int i = 0;
-    for (int v : header) room.header[i++] = v;
-    return room;
-}
-
-Room fromRows(std::vector<std::string> rows, std::initializer_list<int> header) {
-    Room room;
-    room.rows = std::move(rows);
-    return withHeader(room, header);
-}
-
 std::vector<SolvableCase> solvableCases() {
     return {
         // The gush in an open room, on level 1 (the goal marker falls from (608, 200)).
-        {"GushOpenRoomLevel1", 1, withHeader(openRoom(), {0, 0, 0, 14, 10, 4, 10, 9, 10})},
+        {"GushOpenRoomLevel1", 1, openRoom()},
         // The spring on a ledge two tiles up: Vodiv must jump onto it or beside it.
         {"SpringOnLedge", 3,
-         fromRows({"....................", "....................", "....................",
+         drawn({"....................", "....................", "....................",
                    "....................", "....................", "....................",
                    "....................", "....................", "....................",
                    "......####..........", "....................", "####################"},
@@ -92,13 +90,13 @@ std::vector<SolvableCase> solvableCases() {
         // A turning item set into the floor of the closed box Vodiv starts in: turning
         // it open is the only way out.
         {"TurnOpensTheFloor", 2,
-         fromRows({"....#...............", "....#...............", "....#...............",
+         drawn({"....#...............", "....#...............", "....#...............",
                    "####################", "....................", "....................",
                    "....................", "....................", "....................",
                    "....................", "....................", "####################"},
                   {1, 1, 1, 10, 10, 1, 3, 5, 10})},
         // The last level ends in the ending rather than a sixth level.
-        {"LastLevelEndsTheGame", 5, withHeader(openRoom(), {3, 4, 0, 14, 10, 4, 10, 9, 10})},
+        {"LastLevelEndsTheGame", 5, openRoom().setHeader({3, 4, 0, 14, 10, 4, 10, 9, 10})},
     };
 }
 
@@ -157,7 +155,7 @@ const std::vector<std::string> kSmallRoomAndGoalShaft = {
 struct UnsolvableCase {
     const char* name;
     int level;
-    Room room;
+    LevelBlock room;
     const char* why;  // a phrase the reason must hold
 };
 void PrintTo(const UnsolvableCase& c, std::ostream* os) { *os << c.name; }
@@ -165,11 +163,11 @@ void PrintTo(const UnsolvableCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<UnsolvableCase> unsolvableCases() {
     return {
-        {"ItemOfType3", 1, withHeader(openRoom(), {0, 0, 3, 14, 10, 4, 10, 9, 10}), "type 3"},
-        {"ItemOfType7", 1, withHeader(openRoom(), {0, 0, 7, 14, 10, 4, 10, 9, 10}), "type 7"},
-        {"ItemWalledOff", 1, fromRows(kSmallRoomWithPocket, {0, 0, 0, 2, 2, 10, 2, 3, 2}),
+        {"ItemOfType3", 1, openRoom().setHeader({0, 0, 3, 14, 10, 4, 10, 9, 10}), "type 3"},
+        {"ItemOfType7", 1, openRoom().setHeader({0, 0, 7, 14, 10, 4, 10, 9, 10}), "type 7"},
+        {"ItemWalledOff", 1, drawn(kSmallRoomWithPocket, {0, 0, 0, 2, 2, 10, 2, 3, 2}),
          "never got within reach of the action item"},
-        {"GoalMarkerOutOfReach", 2, fromRows(kSmallRoomAndGoalShaft, {0, 0, 0, 1, 2, 3, 2, 2, 2}),
+        {"GoalMarkerOutOfReach", 2, drawn(kSmallRoomAndGoalShaft, {0, 0, 0, 1, 2, 3, 2, 2, 2}),
          "never touched the goal marker"},
     };
 }
@@ -195,9 +193,8 @@ INSTANTIATE_TEST_SUITE_P(SolverLevels, UnsolvableLevel, ::testing::ValuesIn(unso
 // A large room whose item lies behind a wall from floor to ceiling: with a small bound
 // the search stops at the bound and says so, rather than searching on.
 TEST(Solver, StopsAtItsStateBound) {
-    Room room = openRoom();
-    for (int r = 0; r < 11; ++r) room.rows[static_cast<std::size_t>(r)][10] = '#';
-    room = withHeader(room, {0, 0, 0, 3, 10, 15, 10, 2, 10});
+    // A wall from floor to ceiling at column 10.
+    const LevelBlock room = LevelBlock{}.fillColumn(10, 0, 0, 10).floorRow(11).setHeader({0, 0, 0, 3, 10, 15, 10, 2, 10});
     const std::string file = writeLevels("bound.txt", openRoom(), 1, room);
     SolveOptions options = optionsFor(file);
     options.maxStates = 3000;
@@ -213,7 +210,7 @@ TEST(Solver, StopsAtItsStateBound) {
 TEST(SolveCommand, ExitStatus) {
     const std::string good = writeLevels("cli-good.txt", openRoom(), 1, openRoom());
     const std::string bad =
-        writeLevels("cli-bad.txt", openRoom(), 1, withHeader(openRoom(), {0, 0, 3, 14, 10, 4, 10, 9, 10}));
+        writeLevels("cli-bad.txt", openRoom(), 1, openRoom().setHeader({0, 0, 3, 14, 10, 4, 10, 9, 10}));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -223,7 +220,7 @@ TEST(SolveCommand, ExitStatus) {
         {{good, "1"}, 0, "finished in"},
         {{bad, "1"}, 1, "cannot be finished"},
         {{}, 2, "no level file"},
-        {{::testing::TempDir() + "no-such-file.txt"}, 2, "cannot read"},
+        {{scratchDir().missing("no-such-file.txt")}, 2, "cannot read"},
         {{good, "6"}, 2, "from 1 to 5"},
         {{good, "two"}, 2, "from 1 to 5"},
         {{good, "1", "--frobnicate"}, 2, "unknown option"},

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "game/Rules.h"
 #include "world/LevelFile.h"
 
 namespace quill::levels {
 
-constexpr int kLevelCount = 5;
+constexpr int kLevelCount = kLastLevel;
 constexpr int kHeaderValues = kLevelHeaderValues;  // world/LevelFile.h: a level's block
 constexpr int kBlockValues = kLevelBlockValues;    // 249
 

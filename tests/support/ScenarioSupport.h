@@ -20,21 +20,18 @@
 namespace quill::scenario {
 
 using testlevels::LevelBlock;
+using testlevels::room;
+
+// Options that start the game at level n, as `quillibrant-sim --start-level n` does.
+inline SimOptions atLevel(int n) {
+    SimOptions options;
+    options.startLevel = n;
+    return options;
+}
 
 // Where Vodiv stands at rest on the floor of row 11: just clear of its top (y + 32 < 352),
 // as a landing leaves him, so that he can walk; one step of gravity (0.15) touches it.
 constexpr float kFloorY = 319.875f;
-
-// A room of background tiles with a solid floor in row 11 and the given header
-// (types, then tile columns and rows of the stranger, the item and the cat).
-inline LevelBlock room(int strangerType, int itemType, int strangerColumn, int strangerRow,
-                       int itemColumn, int itemRow, int catColumn, int catRow) {
-    LevelBlock block;
-    block.floorRow(11);
-    block.setHeader({0, strangerType, itemType, strangerColumn, strangerRow, itemColumn, itemRow,
-                     catColumn, catRow});
-    return block;
-}
 
 // The room for reaching a goal: a spring (type 2) at column 18, the stranger far left at
 // column 3 and the cat at `catColumn`. Vodiv at kGoalX on the floor reaches the item,
@@ -120,7 +117,7 @@ public:
     }
 
 private:
-    testlevels::TempDir dir_;
+    testsupport::TempDir dir_;
     std::unique_ptr<Simulation> sim_;
 };
 
