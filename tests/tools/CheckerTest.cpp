@@ -19,6 +19,7 @@ using levels::checkLevelText;
 using levels::formatProblem;
 using testsupport::scratchDir;
 using namespace testlevels;  // level blocks as text, and the header's token numbers
+using testlevels::LevelBlock;  // the tests' own block of text, not the game's reader
 
 // A proper file: open rooms, a floor on row 11, everyone standing on it.
 LevelText properText() {
