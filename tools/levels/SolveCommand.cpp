@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "game/Rules.h"
 #include "levels/Commands.h"
 #include "levels/Solver.h"
 
@@ -40,10 +41,11 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         .argument("level", which, false);
     if (const auto status = cli.parse(args, out, err)) return *status;
     if (weightTenths >= 0) options.weight = static_cast<float>(weightTenths) / 10.0f;
-    int first = 1, last = 5;
+    int first = 1, last = kLastLevel;
     if (which != "all") {
-        const auto n = cli::CommandLine::wholeNumber(which, 1, 5);
-        if (!n) return cli.fail(err, "the level is a number from 1 to 5, or all ('" + which + "' is neither)");
+        const auto n = cli::CommandLine::wholeNumber(which, 1, kLastLevel);
+        if (!n) return cli.fail(err, "the level is a number from 1 to " + std::to_string(kLastLevel) +
+                                       ", or all ('" + which + "' is neither)");
         first = last = static_cast<int>(*n);
     }
     if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");

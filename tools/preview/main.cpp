@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "game/Rules.h"
 #include "picture/PictureWindow.h"
 #include "sim/Simulation.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     paths.levels = levelFile;
 
     quill::PictureWindow window("Quillibrant level preview", paths);
-    for (int level = 1; level <= 5; ++level) {
+    for (int level = 1; level <= quill::kLastLevel; ++level) {
         quill::SimOptions options;
         options.paths = paths;
         options.startLevel = level;

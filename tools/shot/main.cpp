@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "game/Rules.h"
 #include "picture/PictureWindow.h"
 #include "sim/Simulation.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     std::map<long, std::string> shots;  // frame -> picture name
     quill::cli::CommandLine cli("quillibrant-shot", kHead);
     cli.text("--levels", "FILE", "level file to load instead of assets/level1.txt", options.paths.levels)
-        .whole("--start-level", "N", "a level number from 1 to 5", "begin play at level N (1..5)", 1, 5,
+        .whole("--start-level", "N", "a level number from 1 to " + std::to_string(quill::kLastLevel),
+               "begin play at level N (1.." + std::to_string(quill::kLastLevel) + ")", 1, quill::kLastLevel,
                options.startLevel)
         .flag("--screens", "run the title and intro screens first", options.screens)
         .argument("script", scriptPath)

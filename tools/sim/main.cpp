@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "game/Rules.h"
 #include "record/Recorder.h"
 #include "record/TraceCompare.h"
 #include "sim/Simulation.h"
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     double startLevel = 0, startupSeconds = -1;  // as given, or not given
     quill::cli::CommandLine cli("quillibrant-sim", kHead, kTail);
     cli.text("--levels", "FILE", "level file to load instead of assets/level1.txt", levels)
-        .whole("--start-level", "N", "a level number from 1 to 5", "begin play at level N (1..5)", 1, 5,
+        .whole("--start-level", "N", "a level number from 1 to " + std::to_string(quill::kLastLevel),
+               "begin play at level N (1.." + std::to_string(quill::kLastLevel) + ")", 1, quill::kLastLevel,
                startLevel)
         .flag("--screens", "run the title and intro screens first", options.screens)
         .number("--startup-seconds", "S", "a number of seconds (0 or more)",
