@@ -4,16 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "game/Game.h"
 #include "platform/sfml/DisplayCheck.h"
 #include "platform/sfml/SfmlPlatform.h"
 #include "record/Session.h"
-#include "cli/Args.h"
 
 #ifndef QUILL_VERSION
 #define QUILL_VERSION "unknown"
@@ -23,87 +22,13 @@ namespace {
 
 constexpr const char* kProgram = "quillibrant";
 
-struct Settings {
-    quill::WindowOptions window;
-    quill::SessionOptions session;
-    bool help = false, version = false;
-};
+const char* const kHead =
+    "usage: quillibrant [OPTION]...\n"
+    "Steer Vodiv through five rooms to the Post Office, where a new computer waits.\n";
 
-// One option: its name, the name of its value (nullptr for none) and what the value must
-// be, one line of help, and what it does with the value (false: not a value it takes).
-struct Option {
-    const char* name;
-    const char* value;
-    const char* takes;  // what the value must be, for the error line
-    const char* help;
-    std::function<bool(Settings&, const std::string&)> apply;
-};
-
-const std::vector<Option>& options() {
-    static const std::vector<Option> table = {
-        {"--scale", "N", "a whole number from 1 to 8", "open the window N times as large as 640 x 384 (1 to 8; default 1)",
-         [](Settings& s, const std::string& v) {
-             const auto n = quill::wholeNumberArg(v, 1, quill::WindowOptions::kMaxScale);
-             if (n) s.window.scale = static_cast<unsigned>(*n);
-             return n.has_value();
-         }},
-        {"--fullscreen", nullptr, nullptr, "start fullscreen (F11 or Alt+Enter switches back)",
-         [](Settings& s, const std::string&) { return s.window.fullscreen = true; }},
-        {"--record", "FILE", "a file name", "write a recording of this game to FILE (a bug report, a speed run)",
-         [](Settings& s, const std::string& v) { s.session.record = v; return !v.empty(); }},
-        {"--trace", "FILE", "a file name", "write what happens in every frame to FILE (JSON Lines)",
-         [](Settings& s, const std::string& v) { s.session.trace = v; return !v.empty(); }},
-        {"--replay", "FILE", "a file name", "play a recording (or a simulator script) instead of the keyboard",
-         [](Settings& s, const std::string& v) { s.session.replay = v; return !v.empty(); }},
-        {"--force", nullptr, nullptr, "with --replay: play a recording made on another level file",
-         [](Settings& s, const std::string&) { return s.session.force = true; }},
-        {"--help", nullptr, nullptr, "show this help and exit",
-         [](Settings& s, const std::string&) { return s.help = true; }},
-        {"--version", nullptr, nullptr, "print the version and exit",
-         [](Settings& s, const std::string&) { return s.version = true; }},
-    };
-    return table;
-}
-
-void printUsage(FILE* out) {
-    std::fprintf(out, "usage: %s [OPTION]...\n"
-                      "Steer Vodiv through five rooms to the Post Office, where a new computer waits.\n\n",
-                 kProgram);
-    for (const Option& o : options()) {
-        const std::string head = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-        std::fprintf(out, "  %-16s %s\n", head.c_str(), o.help);
-    }
-    std::fprintf(out, "\nKeys: Left/Right or A/D walk; Space, Up, W or Z jump; X or C use the item;\n"
-                      "F11 or Alt+Enter fullscreen; M mute; Esc quit. A gamepad works too.\n");
-}
-
-// Reads the command line into `s`; false (with a line on standard error) when it is wrong.
-bool parse(int argc, char** argv, Settings& s) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const Option* found = nullptr;
-        for (const Option& o : options())
-            if (arg == o.name) found = &o;
-        if (found == nullptr) {
-            std::fprintf(stderr, "%s: unknown option '%s'\n", kProgram, arg.c_str());
-            return false;
-        }
-        std::string value;
-        if (found->value != nullptr) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: %s needs a value (%s)\n", kProgram, found->name, found->value);
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (!found->apply(s, value)) {
-            std::fprintf(stderr, "%s: %s takes %s, not '%s'\n", kProgram, found->name, found->takes,
-                         value.c_str());
-            return false;
-        }
-    }
-    return true;
-}
+const char* const kKeys =
+    "Keys: Left/Right or A/D walk; Space, Up, W or Z jump; X or C use the item;\n"
+    "F11 or Alt+Enter fullscreen; M mute; Esc quit. A gamepad works too.\n";
 
 // The game reads assets/ from its working directory. An installed game (in /usr/games,
 // its data in /usr/share/games/quillibrant) starts from its data folder wherever it was
@@ -141,25 +66,33 @@ void nameFilesWhereStarted(quill::SessionOptions& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Settings settings;
-    if (!parse(argc, argv, settings)) {
-        printUsage(stderr);
-        return 2;
-    }
-    if (settings.help) {
-        printUsage(stdout);
-        return 0;
-    }
-    if (settings.version) {
+    quill::WindowOptions window;
+    quill::SessionOptions recordings;
+    bool version = false;
+    const auto file = "a file name";
+    quill::cli::CommandLine cli(kProgram, kHead, kKeys);
+    cli.whole("--scale", "N", "a whole number from 1 to 8",
+              "open the window N times as large as 640 x 384 (1 to 8; default 1)", 1,
+              quill::WindowOptions::kMaxScale, window.scale)
+        .flag("--fullscreen", "start fullscreen (F11 or Alt+Enter switches back)", window.fullscreen)
+        .text("--record", "FILE", "write a recording of this game to FILE (a bug report, a speed run)",
+              recordings.record, file)
+        .text("--trace", "FILE", "write what happens in every frame to FILE (JSON Lines)", recordings.trace, file)
+        .text("--replay", "FILE", "play a recording (or a simulator script) instead of the keyboard",
+              recordings.replay, file)
+        .flag("--force", "with --replay: play a recording made on another level file", recordings.force)
+        .flag("--version", "print the version and exit", version);
+    if (const auto status = cli.parse(argc, argv)) return *status;
+    if (version) {
         std::printf("%s %s\n", kProgram, QUILL_VERSION);
         return 0;
     }
-    nameFilesWhereStarted(settings.session);
+    nameFilesWhereStarted(recordings);
     useInstalledData();
-    quill::SfmlPlatform platform(settings.window);
+    quill::SfmlPlatform platform(window);
     quill::Session session(platform);
     const quill::AssetPaths paths;
-    if (std::string error; !session.open(settings.session, paths.levels, error)) {
+    if (std::string error; !session.open(recordings, paths.levels, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 2;
     }

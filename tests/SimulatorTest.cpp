@@ -288,9 +288,9 @@ TEST_F(SimulatorTool, ABadOptionGivesOneLineAndStatusTwo) {
         {"--frames -1 " + s, "--frames"},
         {"--startup-seconds soon " + s, "--startup-seconds"},
         {"--levels", "--levels"},
-        {"--levels /nonexistent/levels.txt " + s, "/nonexistent/levels.txt: cannot open the level file"},
+        {"--levels /nonexistent/levels.txt " + s, "quillibrant-sim: /nonexistent/levels.txt: cannot read the level file"},
         {"", "no script"},
-        {s + " " + s, "only one script"},
+        {s + " " + s, "unexpected argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -15,7 +15,7 @@ picture fits any window, fullscreen, mute, the window's own keys, and the comman
   mute                 M silences the recorded sound, M again brings it back
   keys-on-title        F11, M and Alt+Enter during the title do not end it (nor the intro)
   command-line         --help and --version with no display; an unknown option or a bad
-                       --scale gives the usage on standard error and status 2; with no
+                       --scale gives one line on standard error and status 2; with no
                        display the game says so in one line and exits 1 (no abort)
 """
 import os
@@ -293,12 +293,12 @@ def command_line(args):
                         (["--scale", "9"], "quillibrant: --scale takes a whole number from 1 to 8, not '9'"),
                         (["--scale", "0"], "quillibrant: --scale takes a whole number from 1 to 8, not '0'"),
                         (["--scale", "2x"], "quillibrant: --scale takes a whole number from 1 to 8, not '2x'"),
-                        (["--scale"], "quillibrant: --scale needs a value (N)")):
+                        (["--scale"], "quillibrant: --scale needs a value (a whole number from 1 to 8)")):
         r = run(words, no_display)
         err = r.stderr.decode().splitlines()
-        checks.check(r.returncode == 2 and err[:2] == [line, "usage: quillibrant [OPTION]..."]
-                     and not r.stdout, "%s: its line and the usage on standard error, status 2 (%d: %s)"
-                     % (" ".join(words), r.returncode, err[:1]))
+        checks.check(r.returncode == 2 and err == [line + " (see --help)"] and not r.stdout,
+                     "%s: one line on standard error, status 2 (%d: %s)"
+                     % (" ".join(words), r.returncode, err))
     for display, line in ((":987", "quillibrant: cannot open the display ':987'; is an X server running?"),
                           (None, "quillibrant: cannot open a display: DISPLAY is not set; "
                                  "is an X server running?")):

@@ -243,6 +243,7 @@ TEST(CheckCommand, ExitStatus) {
         {{properFile, "--sprites", sprites}, 0, "a proper five-level file"},
         {{brokenFile, "--sprites", sprites}, 1, brokenFile + ":14:5: level 2: item type 3"},
         {{::testing::TempDir() + "no-such-levels.txt"}, 2, "cannot read the level file"},
+        {{::testing::TempDir()}, 2, "cannot read the level file"},  // a folder
         {{}, 2, "no level file given"},
         {{properFile, "--sprites"}, 2, "--sprites needs"},
         {{properFile, "--what"}, 2, "unknown option"},

@@ -1,6 +1,7 @@
 // quillibrant-assets — writes every file the game reads into one folder:
 // the sprite sheet, the font, the four sound effects, the music and the levels.
 // Everything is made from the code in this folder; two runs give identical bytes.
+// (Pictures of the levels as the game draws them: quillibrant-preview.)
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -8,11 +9,16 @@
 
 #include "Font.h"
 #include "Levels.h"
-#include "Preview.h"
 #include "Sheet.h"
 #include "Sound.h"
+#include "cli/CommandLine.h"
 
 namespace {
+
+const char* const kHead =
+    "usage: quillibrant-assets OUTPUT_FOLDER\n"
+    "Writes sprites.png, minecraftia.ttf, gush.wav, click.wav, spring.wav, ding.wav,\n"
+    "vezorezove.ogg, level1.txt and icon.png into OUTPUT_FOLDER (which must exist).\n";
 
 int fail(const std::string& message) {
     std::cerr << "quillibrant-assets: " << message << '\n';
@@ -28,20 +34,10 @@ bool writeText(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--preview") {
-        std::string error;
-        if (!quillassets::writePreviews(argv[2], argv[3], argv[4], error)) return fail(error);
-        return 0;
-    }
-    if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::cerr << "usage: quillibrant-assets OUTPUT_FOLDER\n"
-                     "Writes sprites.png, minecraftia.ttf, gush.wav, click.wav, spring.wav, ding.wav,\n"
-                     "vezorezove.ogg, level1.txt and icon.png into OUTPUT_FOLDER (which must exist).\n"
-                     "       quillibrant-assets --preview SHEET LEVELS FOLDER\n"
-                     "Draws each level with its actors into FOLDER/level1.png .. level5.png.\n";
-        return 2;
-    }
-    const std::string out = argv[1];
+    std::string out;
+    quill::cli::CommandLine cli("quillibrant-assets", kHead);
+    cli.argument("output folder", out);
+    if (const auto status = cli.parse(argc, argv)) return *status;
     std::string error;
     const sf::Image sheet = quillassets::paintSheet();
     if (!sheet.saveToFile(out + "/sprites.png")) return fail("cannot write " + out + "/sprites.png");

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <iterator>
 
+#include "cli/CommandLine.h"
 #include "levels/Commands.h"
 #include "levels/LevelCheck.h"
 #include "levels/SheetCells.h"
@@ -11,53 +12,33 @@
 namespace quill::levels {
 namespace {
 
-const char* const kCheckUsage =
+const char* const kCheckHead =
     "usage: quillibrant-check LEVELFILE [--solve] [--sprites PNG]\n"
     "Reports, as FILE:LINE:COLUMN: ..., everything that keeps LEVELFILE from being a proper\n"
-    "five-level file of the game.\n"
-    "\n"
-    "  --solve          also search each level for a way through and report its frames\n"
-    "  --sprites PNG    the sprite sheet whose cells the tiles show (default\n"
-    "                   assets/sprites.png, as the game reads it)\n"
-    "  --help           this text\n"
-    "\n"
+    "five-level file of the game.\n";
+
+const char* const kCheckTail =
     "Exit status: 0 a proper file, 1 problems were found, 2 the file cannot be read.\n";
 
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto usageError = [&](const std::string& message) {
-        err << "quillibrant-check: " << message << " (see --help)\n";
-        return 2;
-    };
     std::string levelFile, sprites = AssetPaths{}.sprites;
     bool solve = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help") {
-            out << kCheckUsage;
-            return 0;
-        } else if (arg == "--solve") {
-            solve = true;
-        } else if (arg == "--sprites") {
-            if (i + 1 >= args.size()) return usageError("--sprites needs an image file");
-            sprites = args[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option '" + arg + "'");
-        } else if (levelFile.empty()) {
-            levelFile = arg;
-        } else {
-            return usageError("only one level file, please ('" + arg + "' is a second)");
-        }
-    }
-    if (levelFile.empty()) return usageError("no level file given");
+    cli::CommandLine cli("quillibrant-check", kCheckHead, kCheckTail);
+    cli.flag("--solve", "also search each level for a way through and report its frames", solve)
+        .text("--sprites", "PNG",
+              "the sprite sheet whose cells the tiles show (default\n"
+              "assets/sprites.png, as the game reads it)",
+              sprites, "an image file")
+        .argument("level file", levelFile);
+    if (const auto status = cli.parse(args, out, err)) return *status;
 
+    // (A folder opens as a stream on Linux, and its first read throws: asked first.)
+    if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");
     std::ifstream in(levelFile, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        err << "quillibrant-check: cannot read the level file '" << levelFile << "'\n";
-        return 2;
-    }
+    if (in.bad()) return cli.cannotRead(err, levelFile, "level file");
 
     const std::optional<SheetCells> sheet = loadSheetCells(sprites);
     if (!sheet)

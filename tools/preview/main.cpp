@@ -4,14 +4,12 @@
 //
 // The frame is the game's own: the headless platform records the draw calls of the
 // level's first frame, and the SFML platform, the one the game draws with, draws those
-// very records through a view of the whole room. It needs a window, so it runs under
-// a display server (xvfb-run on a machine without one).
-#include <cstdlib>
-#include <fstream>
+// very records through a view of the whole room (picture/PictureWindow.h).
 #include <iostream>
 #include <string>
 
-#include "platform/sfml/SfmlPlatform.h"
+#include "cli/CommandLine.h"
+#include "picture/PictureWindow.h"
 #include "sim/Simulation.h"
 
 namespace {
@@ -21,16 +19,11 @@ constexpr quill::Color kLandingOutline{255, 220, 0, 255};
 constexpr float kOutline = 2;
 constexpr int kRestUpdates = 2000;  // more than any fall across the room takes
 
-const char* const kUsage =
+const char* const kHead =
     "usage: quillibrant-preview LEVELFILE OUTDIR [--sprites PNG] [--font TTF]\n"
     "Draws each of the five levels of LEVELFILE, as the game shows it on the level's first\n"
     "frame, to OUTDIR/levelN.png, with the goal marker's resting spot outlined.\n"
     "Needs a display (run under xvfb-run on a machine without one).\n";
-
-int usageError(const std::string& message) {
-    std::cerr << "quillibrant-preview: " << message << " (see --help)\n";
-    return 2;
-}
 
 // Where the revealed goal marker of the level comes to rest.
 quill::GoalMarker restingGoal(const quill::Game& game) {
@@ -44,48 +37,39 @@ quill::GoalMarker restingGoal(const quill::Game& game) {
     return goal;
 }
 
+// The goal marker's resting spot: the marker itself, faint, in a yellow frame.
+void outlineRestingGoal(quill::SfmlPlatform& window, const quill::Game& game) {
+    const quill::GoalMarker goal = restingGoal(game);
+    quill::Sprite marker = goal.sprite;
+    marker.x = goal.x;
+    marker.y = goal.y;
+    marker.color = quill::Color{255, 255, 255, 150};
+    window.draw(marker);
+    const float x = goal.x, y = goal.y;
+    for (const quill::Rect& edge : {quill::Rect{x, y, 32, kOutline, kLandingOutline},
+                                    quill::Rect{x, y + 32 - kOutline, 32, kOutline, kLandingOutline},
+                                    quill::Rect{x, y, kOutline, 32, kLandingOutline},
+                                    quill::Rect{x + 32 - kOutline, y, kOutline, 32, kLandingOutline}})
+        window.draw(edge);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     quill::AssetPaths paths;
     std::string levelFile, outDir;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--sprites" || arg == "--font") {
-            if (i + 1 >= argc) return usageError(arg + " needs a file");
-            (arg == "--sprites" ? paths.sprites : paths.font) = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option '" + arg + "'");
-        } else if (levelFile.empty()) {
-            levelFile = arg;
-        } else if (outDir.empty()) {
-            outDir = arg;
-        } else {
-            return usageError("unexpected argument '" + arg + "'");
-        }
-    }
-    if (levelFile.empty() || outDir.empty()) return usageError("a level file and an output folder, please");
-    if (!std::ifstream(levelFile).good()) {
-        std::cerr << "quillibrant-preview: cannot read the level file '" << levelFile << "'\n";
-        return 2;
-    }
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::cerr << "quillibrant-preview: no display; run it under xvfb-run\n";
-        return 2;
-    }
+    quill::cli::CommandLine cli("quillibrant-preview", kHead);
+    cli.text("--sprites", "PNG", "the sprite sheet (default assets/sprites.png)", paths.sprites,
+             "an image file")
+        .text("--font", "TTF", "the font (default assets/minecraftia.ttf)", paths.font, "a font file")
+        .argument("level file", levelFile)
+        .argument("output folder", outDir);
+    if (const auto status = cli.parse(argc, argv)) return *status;
+    if (!cli.readable(levelFile)) return cli.cannotRead(levelFile, "level file");
+    if (!quill::PictureWindow::displayAvailable(cli.program())) return 2;
     paths.levels = levelFile;
 
-    quill::SfmlPlatform window;
-    window.startClock();
-    window.createWindow("Quillibrant level preview");
-    window.loadFont(paths.font, 18);
-    window.setFrameRateLimit(0);
-    window.loadImage(quill::ImageId::ActorSheet, paths.sprites);
-    window.loadImage(quill::ImageId::TileSheet, paths.sprites);
-
+    quill::PictureWindow window("Quillibrant level preview", paths);
     for (int level = 1; level <= 5; ++level) {
         quill::SimOptions options;
         options.paths = paths;
@@ -93,33 +77,10 @@ int main(int argc, char** argv) {
         quill::Simulation sim(options);
         sim.runFrames(1);
 
-        window.clear(quill::Color{0, 0, 0, 255});
-        window.setView(kWholeRoom);
-        for (const quill::DrawCall& call : sim.platform.lastFrame()) {
-            switch (call.kind) {
-            case quill::DrawCall::Kind::Sprite: window.draw(call.sprite); break;
-            case quill::DrawCall::Kind::Text: window.draw(call.text); break;
-            case quill::DrawCall::Kind::Rect: window.draw(call.rect); break;
-            }
-        }
-        // The goal marker's resting spot: the marker itself, faint, in a yellow frame.
-        const quill::GoalMarker goal = restingGoal(sim.game);
-        quill::Sprite marker = goal.sprite;
-        marker.x = goal.x;
-        marker.y = goal.y;
-        marker.color = quill::Color{255, 255, 255, 150};
-        window.draw(marker);
-        const float x = goal.x, y = goal.y;
-        for (const quill::Rect& edge : {quill::Rect{x, y, 32, kOutline, kLandingOutline},
-                                        quill::Rect{x, y + 32 - kOutline, 32, kOutline, kLandingOutline},
-                                        quill::Rect{x, y, kOutline, 32, kLandingOutline},
-                                        quill::Rect{x + 32 - kOutline, y, kOutline, 32, kLandingOutline}})
-            window.draw(edge);
-
-        const sf::Image picture = window.capture();
-        window.display();
+        window.draw(sim.platform.lastFrame(), kWholeRoom);
+        outlineRestingGoal(window.platform(), sim.game);
         const std::string path = outDir + "/level" + std::to_string(level) + ".png";
-        if (!picture.saveToFile(path)) {
+        if (!window.save(path)) {
             std::cerr << "quillibrant-preview: cannot write '" << path << "'\n";
             return 2;
         }

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/Args.h"
+#include "cli/CommandLine.h"
 #include "record/Recorder.h"
 #include "record/TraceCompare.h"
 #include "sim/Simulation.h"
@@ -14,38 +14,17 @@
 
 namespace {
 
-const char* const kUsage =
+const char* const kHead =
     "usage: quillibrant-sim [options] SCRIPT\n"
     "Runs the game headless from an input script or a recording of a real game (a file, or\n"
-    "- for standard input).\n"
-    "\n"
-    "  --levels FILE          level file to load instead of assets/level1.txt\n"
-    "  --start-level N        begin play at level N (1..5)\n"
-    "  --screens              run the title and intro screens first\n"
-    "  --startup-seconds S    start-up time already on the clock when the screens begin\n"
-    "  --trace                write one JSON object per displayed frame to standard output\n"
-    "  --frames N             stop after N frames\n"
-    "  --expect TRACE         compare every frame with TRACE (a trace of the real game or of\n"
-    "                         this simulator); exit 1 at the first frame that differs\n"
-    "  --force                replay a recording made on another level file\n"
-    "  --help                 this text\n"
-    "\n"
+    "- for standard input).\n";
+
+const char* const kTail =
     "Script commands, one a line ('#' starts a comment):\n"
     "  press KEY...   release KEY...   event closed|resized|lostfocus|gainedfocus|mousepress\n"
     "  frames N\n"
     "A recording starts with its own line (recording 1 levels-sha256 ... startup-seconds ...),\n"
     "which sets what --screens and --startup-seconds would.\n";
-
-int usageError(const std::string& message) {
-    std::cerr << "quillibrant-sim: " << message << " (see --help)\n";
-    return 2;
-}
-
-bool parseNumber(const std::string& text, double low, double high, double& out) {
-    const auto v = quill::numberArg(text, low, high);
-    if (v) out = *v;
-    return v.has_value();
-}
 
 // Compares each frame of a run with the lines of a trace file.
 class Expectation {
@@ -118,67 +97,34 @@ private:
 
 int main(int argc, char** argv) {
     quill::SimOptions options;
-    bool trace = false;
-    bool levelsGiven = false;
-    bool force = false;
-    bool clockOptionGiven = false;  // --start-level or --startup-seconds
-    std::string scriptPath, expectPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        double number = 0;
-        if (arg == "--help") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--levels") {
-            if (!value(options.paths.levels)) return usageError("--levels needs a file");
-            levelsGiven = true;
-        } else if (arg == "--start-level") {
-            if (!value(v) || !parseNumber(v, 1, 5, number) || number != static_cast<int>(number))
-                return usageError("--start-level takes a level number from 1 to 5");
-            options.startLevel = static_cast<int>(number);
-            clockOptionGiven = true;
-        } else if (arg == "--screens") {
-            options.screens = true;
-        } else if (arg == "--startup-seconds") {
-            if (!value(v) || !parseNumber(v, 0, 1e6, number))
-                return usageError("--startup-seconds takes a number of seconds (0 or more)");
-            options.startupSeconds = number;
-            clockOptionGiven = true;
-        } else if (arg == "--trace") {
-            trace = true;
-        } else if (arg == "--expect") {
-            if (!value(expectPath)) return usageError("--expect needs a trace file");
-        } else if (arg == "--force") {
-            force = true;
-        } else if (arg == "--frames") {
-            if (!value(v) || !parseNumber(v, 0, 1e12, number) || number != static_cast<long>(number))
-                return usageError("--frames takes a whole number of frames");
-            options.maxFrames = static_cast<long>(number);
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return usageError("unknown option '" + arg + "'");
-        } else if (scriptPath.empty()) {
-            scriptPath = arg;
-        } else {
-            return usageError("only one script, please ('" + arg + "' is a second)");
-        }
-    }
-    if (scriptPath.empty()) return usageError("no script given");
+    bool trace = false, force = false;
+    std::string levels, scriptPath, expectPath;
+    double startLevel = 0, startupSeconds = -1;  // as given, or not given
+    quill::cli::CommandLine cli("quillibrant-sim", kHead, kTail);
+    cli.text("--levels", "FILE", "level file to load instead of assets/level1.txt", levels)
+        .whole("--start-level", "N", "a level number from 1 to 5", "begin play at level N (1..5)", 1, 5,
+               startLevel)
+        .flag("--screens", "run the title and intro screens first", options.screens)
+        .number("--startup-seconds", "S", "a number of seconds (0 or more)",
+                "start-up time already on the clock when the screens begin", 0, 1e6, startupSeconds)
+        .flag("--trace", "write one JSON object per displayed frame to standard output", trace)
+        .whole("--frames", "N", "a whole number of frames", "stop after N frames", 0, 1e12,
+               options.maxFrames)
+        .text("--expect", "TRACE",
+              "compare every frame with TRACE (a trace of the real game or of\n"
+              "this simulator); exit 1 at the first frame that differs",
+              expectPath, "a trace file")
+        .flag("--force", "replay a recording made on another level file", force)
+        .argument("script", scriptPath);
+    if (const auto status = cli.parse(argc, argv)) return *status;
+    const bool clockOptionGiven = startLevel != 0 || startupSeconds >= 0;
+    if (startLevel != 0) options.startLevel = static_cast<int>(startLevel);
+    if (startupSeconds >= 0) options.startupSeconds = startupSeconds;
     // A level file named on the command line must be there: a typo would otherwise run
     // a room with nothing in it (the game's own loader reports nothing).
-    if (levelsGiven) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(options.paths.levels, ec) ||
-            !std::ifstream(options.paths.levels).is_open()) {
-            std::cerr << "quillibrant-sim: " << options.paths.levels
-                      << ": cannot open the level file\n";
-            return 2;
-        }
+    if (!levels.empty()) {
+        if (!cli.readable(levels)) return cli.cannotRead(levels, "level file");
+        options.paths.levels = levels;
     }
 
     std::string error;
@@ -190,8 +136,8 @@ int main(int argc, char** argv) {
     if (const auto& header = script->recording) {
         // A recording starts on the title, with the clock its header gives.
         if (clockOptionGiven)
-            return usageError("--start-level and --startup-seconds do not go with a recording "
-                              "(it starts on the title, its first line sets the clock)");
+            return cli.fail("--start-level and --startup-seconds do not go with a recording "
+                            "(it starts on the title, its first line sets the clock)");
         if (!force && !quill::recordingFitsLevels(*header, scriptPath, options.paths.levels, error)) {
             std::cerr << "quillibrant-sim: " << error << '\n';
             return 2;
