@@ -23,4 +23,6 @@ DisplayCheck::~DisplayCheck() {
     if (display_ != nullptr) XCloseDisplay(static_cast<::Display*>(display_));
 }
 
+std::optional<std::string> displayProblem() { return DisplayCheck().problem(); }
+
 }  // namespace quill

@@ -28,4 +28,8 @@ private:
     std::optional<std::string> problem_;
 };
 
+// The check alone, its connection closed at once: for the tools, whose windows' start-up
+// time matters to nobody.
+std::optional<std::string> displayProblem();
+
 }  // namespace quill
