@@ -23,6 +23,9 @@ DisplayCheck::~DisplayCheck() {
     if (display_ != nullptr) XCloseDisplay(static_cast<::Display*>(display_));
 }
 
-std::optional<std::string> displayProblem() { return DisplayCheck().problem(); }
+std::optional<std::string> displayProblem() {
+    static const DisplayCheck check;
+    return check.problem();
+}
 
 }  // namespace quill

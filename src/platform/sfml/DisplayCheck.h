@@ -28,8 +28,9 @@ private:
     std::optional<std::string> problem_;
 };
 
-// The check alone, its connection closed at once: for the tools, whose windows' start-up
-// time matters to nobody.
+// The same check for the tools, made once, its connection kept until the program ends
+// (closed at once, it would reset a fresh Xvfb, such as xvfb-run's, just as the tool's
+// window tries to connect, and that connection can fail).
 std::optional<std::string> displayProblem();
 
 }  // namespace quill
