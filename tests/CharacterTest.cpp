@@ -41,12 +41,12 @@ struct Dress {
 };
 
 const Dress kDresses[] = {
-    {0, "Can you help me cross\nthe street?.", 128, 0, true},
-    {1, "I can offer you a GREAT\ndeal on life insurance!", 224, 0, true},
-    {2, "Heh. You'll never become as cool\nas me.", 160, 64, true},
-    {3, "You never call since you\nentered Tollerfest...", 192, 64, true},
-    {4, "I have your package, sir.", 32, 96, false},
-    {5, "            =^.^=", 128, 96, false},
+    {kLadyType, "Can you help me cross\nthe street?.", 128, 0, true},
+    {kInsurerType, "I can offer you a GREAT\ndeal on life insurance!", 224, 0, true},
+    {kCoolKidType, "Heh. You'll never become as cool\nas me.", 160, 64, true},
+    {kOldFriendType, "You never call since you\nentered Tollerfest...", 192, 64, true},
+    {kPostmanType, "I have your package, sir.", 32, 96, false},
+    {kCatType, "            =^.^=", 128, 96, false},
     {-1, "            =^.^=", 128, 96, false},
     {7, "            =^.^=", 128, 96, false},
     {INT_MIN, "            =^.^=", 128, 96, false},
@@ -63,7 +63,7 @@ TEST(Character, ConstructionValues) {
     EXPECT_EQ(c.vx, 0.0f);
     EXPECT_EQ(c.vy, 0.0f);
     EXPECT_FALSE(c.jumping);
-    EXPECT_TRUE(c.liftDone);
+    EXPECT_TRUE(c.cellFrozen);
     EXPECT_TRUE(c.animated);
     EXPECT_EQ(c.jumpFrames, 0);
     EXPECT_EQ(c.jumpFramesMax, 6);
@@ -83,7 +83,7 @@ TEST(Character, SetupDressesByTypeAndResetsEverything) {
         c.vx = 2;
         c.vy = -3;
         c.jumping = true;
-        c.liftDone = false;
+        c.cellFrozen = false;
         c.animated = !d.animated;
         c.jumpFrames = 6;
         c.jumpFramesMax = 8;
@@ -103,7 +103,7 @@ TEST(Character, SetupDressesByTypeAndResetsEverything) {
         EXPECT_EQ(c.animFrame, 0) << who;
         EXPECT_EQ(c.animTicks, 0) << who;
         EXPECT_FALSE(c.jumping) << who;
-        EXPECT_TRUE(c.liftDone) << who;
+        EXPECT_TRUE(c.cellFrozen) << who;
         EXPECT_EQ(c.jumpFrames, 0) << who;
         EXPECT_EQ(c.jumpFramesMax, 6) << who;
     }
@@ -119,7 +119,7 @@ TEST(Character, TwoFrameAnimationByTypeFromTheFirstLanding) {
         int firstLanding = -1;
         for (int update = 1; update <= 300; ++update) {
             c.update(map);
-            if (firstLanding < 0 && !c.liftDone) firstLanding = update;
+            if (firstLanding < 0 && !c.cellFrozen) firstLanding = update;
             EXPECT_EQ(c.sprite.cell.left, d.left) << who;
             if (firstLanding < 0)
                 EXPECT_EQ(c.sprite.cell.top, d.top) << who << ": no animation before landing";
@@ -144,10 +144,10 @@ TEST(Character, TwoFrameAnimationByTypeFromTheFirstLanding) {
     }
 }
 
-TEST(Character, ShownCellFrozenWhileLiftDone) {
+TEST(Character, ShownCellStaysWhileFrozen) {
     const TileMap map = floorRoom();
     Character c;
-    c.setup(2, kSheet, 160.0f, 320.0f);
+    c.setup(kCoolKidType, kSheet, 160.0f, 320.0f);
     for (int i = 0; i < 80; ++i) c.update(map);  // animating: frame 1 on show
     ASSERT_EQ(c.sprite.cell, (CellRect{160, 96, 32, 32}));
 
@@ -156,30 +156,30 @@ TEST(Character, ShownCellFrozenWhileLiftDone) {
     c.update(map);
     EXPECT_EQ(c.sprite.cell.left, 160);
 
-    // Flung up with liftDone set: the cell stays, and the animation does not count on,
+    // Flung up with cellFrozen set: the cell stays, and the animation does not count on,
     // for the whole flight.
     c.setCell(kSheet, 0, 0);
     c.vy = -4;
-    c.liftDone = true;
+    c.cellFrozen = true;
     const int ticks = c.animTicks;
     int airborne = 0;
-    while (c.liftDone && airborne < 500) {
+    while (c.cellFrozen && airborne < 500) {
         c.update(map);
         ++airborne;
-        if (c.liftDone) {
+        if (c.cellFrozen) {
             EXPECT_EQ(c.sprite.cell, (CellRect{0, 0, 32, 32})) << "update " << airborne;
             EXPECT_EQ(c.animTicks, ticks);
         }
     }
     EXPECT_GT(airborne, 40) << "a flight of about 53 updates";
-    // The landing clears liftDone and the animation takes over again.
+    // The landing clears cellFrozen and the animation takes over again.
     EXPECT_EQ(c.sprite.cell.left, 160);
     EXPECT_EQ(c.animTicks, ticks + 1);
 }
 
 TEST(Character, CellPutOnAStillCharacterStays) {
     const TileMap map = floorRoom();
-    for (int type : {4, 5, -1}) {
+    for (int type : {int{kPostmanType}, int{kCatType}, -1}) {
         Character c;
         c.setup(type, kSheet, 160.0f, 320.0f);
         for (int i = 0; i < 20; ++i) c.update(map);
@@ -193,7 +193,7 @@ TEST(Character, PushedCharacterRestsAfter69Updates) {
     const TileMap map = floorRoom();
     for (float push : {3.5f, -3.5f}) {
         Character c;
-        c.setup(0, kSheet, 288.0f, 320.0f);
+        c.setup(kLadyType, kSheet, 288.0f, 320.0f);
         for (int i = 0; i < 20; ++i) c.update(map);
         const float start = c.x;
         c.vx = push;
@@ -231,7 +231,7 @@ TEST(Character, RoomEdgesDoNotStopIt) {
     for (const Case& k : cases) {
         const TileMap map = mapOf(k.room);
         Character c;
-        c.setup(0, kSheet, k.x, k.y);
+        c.setup(kLadyType, kSheet, k.x, k.y);
         c.vx = k.vx;
         c.vy = k.vy;
         bool left = false;
@@ -246,7 +246,7 @@ TEST(Character, RoomEdgesDoNotStopIt) {
 TEST(Character, BelowTheRoomItFallsForeverAtTheLimit) {
     const TileMap map = mapOf(LevelBlock{});
     Character c;
-    c.setup(5, kSheet, 300.0f, 0.0f);
+    c.setup(kCatType, kSheet, 300.0f, 0.0f);
     for (int update = 1; update <= 43; ++update) {
         c.update(map);
         ASSERT_LT(c.vy, 6.6f) << update;
@@ -260,7 +260,7 @@ TEST(Character, BelowTheRoomItFallsForeverAtTheLimit) {
         ASSERT_NEAR(c.y - before, 6.6, 0.01) << update;
     }
     EXPECT_GT(c.y, 10000.0f);
-    EXPECT_TRUE(c.liftDone) << "it never lands";
+    EXPECT_TRUE(c.cellFrozen) << "it never lands";
 }
 
 TEST(Character, SolidTilesStopIt) {
@@ -268,7 +268,7 @@ TEST(Character, SolidTilesStopIt) {
     const TileMap map = mapOf(LevelBlock{}.fillColumn(10, 2, 0, 10).set(5, 7, 2).floorRow(11));
     {
         Character c;
-        c.setup(1, kSheet, 256.0f, 320.0f);
+        c.setup(kInsurerType, kSheet, 256.0f, 320.0f);
         for (int i = 0; i < 10; ++i) c.update(map);
         c.vx = 3.5f;
         bool stopped = false;
@@ -286,16 +286,16 @@ TEST(Character, SolidTilesStopIt) {
     }
     {
         Character c;
-        c.setup(1, kSheet, 160.0f, 320.0f);
+        c.setup(kInsurerType, kSheet, 160.0f, 320.0f);
         for (int i = 0; i < 10; ++i) c.update(map);
         c.vy = -8;
-        c.liftDone = true;
+        c.cellFrozen = true;
         int guard = 0;
         while (c.vy < 0 && ++guard < 100) c.update(map);
         EXPECT_EQ(c.vy, 0.0f);
         EXPECT_GT(c.y + 4, 256.0f);
         EXPECT_LT(c.y + 4, 264.0f) << "stopped by the block";
-        EXPECT_FALSE(c.liftDone);
+        EXPECT_FALSE(c.cellFrozen);
         EXPECT_EQ(c.jumpFrames, 6);
     }
 }

@@ -236,6 +236,9 @@ TEST(FrameLoopFade, SixtyTwoDarkerFramesThenTheNextLevelOnTheSixtyThird) {
         EXPECT_EQ(g.player.x, standX);
         EXPECT_EQ(g.player.y, standY);
     }
+    // The solver and the soak reason with these two figures of the game's fade.
+    EXPECT_EQ(g.fadeAlpha, kLastFadeAlpha) << "the darkest the fade leaves";
+    EXPECT_EQ(kFadeFrames, 62 + 1) << "frames from the goal touch to the next level";
     const Color lastLineColor = g.caption.color;
     const float lastLineX = g.caption.x, lastLineY = g.caption.y;
 

@@ -49,23 +49,23 @@ TEST(LevelSetup, TheFirstPlacementPutsEveryObjectOfLevelOne) {
     EXPECT_FALSE(g.goalMarker.itemUsed);
 
     expectAt(g.stranger.x, g.stranger.y, 448, 318, "stranger");
-    EXPECT_EQ(g.stranger.type, 1);
+    EXPECT_EQ(g.stranger.type, kInsurerType);
     EXPECT_EQ(lineText(g.stranger.speech), kInsuranceLine);
     EXPECT_EQ(g.stranger.sprite.cell, (CellRect{224, 0, 32, 32}));
 
     expectAt(g.cat.x, g.cat.y, 288, 318, "cat");
-    EXPECT_EQ(g.cat.type, 5);
+    EXPECT_EQ(g.cat.type, kCatType);
     EXPECT_EQ(lineText(g.cat.speech), kCatLine);
     EXPECT_EQ(g.cat.sprite.cell, (CellRect{128, 96, 32, 32}));
     EXPECT_FALSE(g.cat.animated);
 
     expectAt(g.actionItem.x, g.actionItem.y, 128, 318, "item");
-    EXPECT_EQ(g.actionItem.type, 0);
+    EXPECT_EQ(g.actionItem.type, kGushItem);
     EXPECT_EQ(g.actionItem.sprite.cell, (CellRect{160, 0, 32, 32}));
     EXPECT_TRUE(g.actionItem.visible);
     for (const Prop& piece : g.flyingPieces) {
         expectAt(piece.x, piece.y, 128, 318, "piece, lying on the item");
-        EXPECT_EQ(piece.type, 3);
+        EXPECT_EQ(piece.type, kFlyingPiece);
         EXPECT_EQ(piece.sprite.cell, (CellRect{192, 0, 32, 32}));
         EXPECT_FALSE(piece.visible);
     }
@@ -94,7 +94,7 @@ TEST(LevelSetup, ALevelChangePutsEveryObjectOfTheNewLevel) {
         expectAt(g.stranger.x, g.stranger.y, 32.0f * (10 + n), 318, "stranger");
         EXPECT_EQ(g.stranger.type, n - 2);
         expectAt(g.cat.x, g.cat.y, 64.0f * n, 286, "cat");
-        EXPECT_EQ(g.cat.type, 5);
+        EXPECT_EQ(g.cat.type, kCatType);
         expectAt(g.actionItem.x, g.actionItem.y, 32.0f * n, 318, "item");
         EXPECT_EQ(g.actionItem.type, n - 2);
         for (const Prop& piece : g.flyingPieces) {
@@ -136,8 +136,8 @@ TEST(LevelSetup, ALevelChangeResetsWhatTheLastLevelChangedAndKeepsTheRest) {
     EXPECT_TRUE(g.catGreetingPending);
     expectAt(g.stranger.x, g.stranger.y, 384, 318.15f, "stranger");
     EXPECT_EQ(g.stranger.vx, 0.0f);
-    EXPECT_TRUE(g.stranger.liftDone) << "not landed yet";
-    EXPECT_EQ(g.stranger.type, 1);
+    EXPECT_TRUE(g.stranger.cellFrozen) << "not landed yet";
+    EXPECT_EQ(g.stranger.type, kInsurerType);
     expectAt(g.cat.x, g.cat.y, 480, 318.15f, "cat");
     expectAt(g.actionItem.x, g.actionItem.y, 256, 318.15f, "item");
     EXPECT_EQ(g.actionItem.sprite.angle, 0.0f);

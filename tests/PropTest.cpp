@@ -47,8 +47,9 @@ TEST(Prop, SetupActionItemByType) {
         int left, top;
         bool visible;
     };
-    const Case cases[] = {{0, 160, 0, true},   {1, 128, 64, true}, {2, 64, 96, true},
-                          {3, 192, 0, false},  {4, 32, 96, true},  {-1, 32, 96, true},
+    const Case cases[] = {{kGushItem, 160, 0, true},     {kTurningItem, 128, 64, true},
+                          {kSpringItem, 64, 96, true},   {kFlyingPiece, 192, 0, false},
+                          {4, 32, 96, true},             {-1, 32, 96, true},
                           {7, 32, 96, true},   {INT_MIN, 32, 96, true}};
     for (const Case& c : cases) {
         for (bool visibleBefore : {false, true}) {
@@ -94,9 +95,9 @@ TEST(Prop, SetupGoalMarker) {
 TEST(Prop, SettlesOntoTheFloorFromTwoPixelsAbove) {
     const TileMap map = mapOf(LevelBlock{}.set(6, 10, 0));
     Prop item, first, second;
-    item.setupActionItem(kSheet, 0, 192.0f, 288.0f);
-    first.setupActionItem(kSheet, 3, 192.0f, 288.0f);
-    second.setupActionItem(kSheet, 3, 192.0f, 288.0f);
+    item.setupActionItem(kSheet, kGushItem, 192.0f, 288.0f);
+    first.setupActionItem(kSheet, kFlyingPiece, 192.0f, 288.0f);
+    second.setupActionItem(kSheet, kFlyingPiece, 192.0f, 288.0f);
     GoalMarker goal;
     goal.setupGoalMarker(false, kSheet, 192.0f, 288.0f);
     goal.itemUsed = true;
@@ -133,7 +134,7 @@ TEST(Prop, SettlesOntoTheFloorFromTwoPixelsAbove) {
 TEST(Prop, ItemInsideASolidTileNeverMoves) {
     const TileMap map = mapOf(LevelBlock{}.set(6, 10, 2).floorRow(11));
     Prop item;
-    item.setupActionItem(kSheet, 1, 192.0f, 320.0f);
+    item.setupActionItem(kSheet, kTurningItem, 192.0f, 320.0f);
     for (int update = 1; update <= 100; ++update) {
         if (update == 50) item.vx = 3;
         item.update(map);
@@ -153,7 +154,7 @@ TEST(Prop, FlyingPiecesSlideToAStop) {
     const TileMap map = mapOf(LevelBlock{}.floorRow(11));
     for (const Case& c : cases) {
         Prop piece;
-        piece.setupActionItem(kSheet, 3, 288.0f, 320.0f);
+        piece.setupActionItem(kSheet, kFlyingPiece, 288.0f, 320.0f);
         for (int i = 0; i < 20; ++i) piece.update(map);
         const float start = piece.x;
         piece.visible = true;
@@ -175,7 +176,7 @@ TEST(Prop, AWallStopsAThrownPieceAtOnce) {
     // Wall: column 8 (x 256..288) on rows 0..10; floor on row 11.
     const TileMap map = mapOf(LevelBlock{}.fillColumn(8, 2, 0, 10).floorRow(11));
     Prop piece;
-    piece.setupActionItem(kSheet, 3, 320.0f, 320.0f);
+    piece.setupActionItem(kSheet, kFlyingPiece, 320.0f, 320.0f);
     for (int i = 0; i < 20; ++i) piece.update(map);
     piece.vx = -5.5f;
     int update = 0;
@@ -211,7 +212,7 @@ TEST(Prop, NeverLeavesTheRoom) {
     for (const Case& c : cases) {
         const TileMap map = mapOf(c.room);
         Prop p;
-        p.setupActionItem(kSheet, 0, c.x, c.y);
+        p.setupActionItem(kSheet, kGushItem, c.x, c.y);
         p.vx = c.vx;
         p.vy = c.vy;
         float closest = 1000;

@@ -52,7 +52,7 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("Vodiv at " + std::to_string(c.vodivX) + (*c.keys ? " holding X" : ""));
-        Scenario s({talkRoom(0, 2)});
+        Scenario s({talkRoom(kLadyType, kSpringItem)});
         settle(s);
         const Game& g = s.game();
         s.placeVodiv(c.vodivX);
@@ -101,7 +101,7 @@ TEST(RulesSpeech, NearMeansACentreDistanceBelowSixtyFour) {
 }
 
 TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheItemIsUsed) {
-    Scenario s({talkRoom(0, 2)});
+    Scenario s({talkRoom(kLadyType, kSpringItem)});
     settle(s);
     const Game& g = s.game();
     s.placeVodiv(160);
@@ -128,7 +128,7 @@ TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheI
 
 TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
     // Level 1: the talking room with a spring; the goal marker falls at (608, 200).
-    Scenario s({talkRoom(0, 2), talkRoom(0, 2)});
+    Scenario s({talkRoom(kLadyType, kSpringItem), talkRoom(kLadyType, kSpringItem)});
     settle(s);
     int dings = 0;
     const auto count = [&](const Simulation& sim) { dings += countStarts(sim, SoundId::Ding); };
@@ -164,7 +164,7 @@ TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
 // The action key
 
 TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
-    Scenario s({talkRoom(0, 0)});
+    Scenario s({talkRoom(kLadyType, kGushItem)});
     settle(s);
     Game& g = s.game();
     s.placeVodiv(224);
@@ -193,7 +193,7 @@ TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
 }
 
 TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
-    Scenario s({talkRoom(0, 1)});
+    Scenario s({talkRoom(kLadyType, kTurningItem)});
     settle(s);
     Game& g = s.game();
     const int solidBefore = s.solidCount();
@@ -217,6 +217,7 @@ TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
     EXPECT_EQ(g.actionItem.sprite.angle, 277.5f);
     EXPECT_TRUE(g.goalMarker.itemUsed);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(kTurnFrames, 10 + 22 + 1) << "the frames the solver plans a turn with";
     EXPECT_EQ(s.solidCount(), solidBefore) << "its centre lies in its own open cell";
     s.frames(10, count);
     EXPECT_EQ(g.actionItem.sprite.angle, 277.5f);
@@ -263,28 +264,28 @@ TEST(RulesAction, TheTurningItemOpensTheTileUnderItsCentreOnlyInsideTheGrid) {
     }
 }
 
-TEST(RulesAction, ATypeOneStrangerShowsItsStartledCellOnlyWhileInTheAir) {
+TEST(RulesAction, TheInsurerShowsItsStartledCellOnlyWhileInTheAir) {
     struct Case {
         const char* what;
         int strangerType, strangerRow;
         CellRect cellAfter;  // -1 width: anything but the startled cell
-        bool liftDoneAfter;
+        bool cellFrozenAfter;
     };
     const CellRect startled{192, 32, 32, 32};
     const Case cases[] = {
-        {"type 1 falling from far above", 1, -30, startled, true},
-        {"type 0 falling from far above", 0, -30, {128, 0, 32, 32}, true},
-        {"type 1 on the ground", 1, 10, {-1, -1, -1, -1}, false},
+        {"the insurer falling from far above", kInsurerType, -30, startled, true},
+        {"the lady falling from far above", kLadyType, -30, {128, 0, 32, 32}, true},
+        {"the insurer on the ground", kInsurerType, 10, {-1, -1, -1, -1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s({room(c.strangerType, 1, 9, c.strangerRow, 7, 10, 17, 10)});
+        Scenario s({room(c.strangerType, kTurningItem, 9, c.strangerRow, 7, 10, 17, 10)});
         if (c.strangerRow > 0) settle(s);
         s.placeVodiv(224);
         s.run("press X\nframes 33\n");
         ASSERT_TRUE(s.game().goalMarker.itemUsed);
         const Character& stranger = s.game().stranger;
-        EXPECT_EQ(stranger.liftDone, c.liftDoneAfter);
+        EXPECT_EQ(stranger.cellFrozen, c.cellFrozenAfter);
         if (c.cellAfter.width < 0) {
             EXPECT_FALSE(stranger.sprite.cell == startled) << "its landing animated it again";
         } else {
@@ -296,7 +297,7 @@ TEST(RulesAction, ATypeOneStrangerShowsItsStartledCellOnlyWhileInTheAir) {
 }
 
 TEST(RulesAction, TheSpringFlingsTheStranger) {
-    Scenario s({talkRoom(0, 2)});
+    Scenario s({talkRoom(kLadyType, kSpringItem)});
     settle(s);
     Game& g = s.game();
     s.placeVodiv(224);
@@ -314,7 +315,7 @@ TEST(RulesAction, TheSpringFlingsTheStranger) {
 TEST(RulesAction, ItemsOfOtherTypesNeverReact) {
     for (int type : {3, 4, -1, 7}) {
         SCOPED_TRACE("item type " + std::to_string(type));
-        Scenario s({talkRoom(0, type)});
+        Scenario s({talkRoom(kLadyType, type)});
         settle(s);
         s.placeVodiv(224);
         bool anyEffect = false;
@@ -345,7 +346,7 @@ TEST(RulesAction, TheKeyIsReadAsHeldNotAsAPress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s({talkRoom(0, 2)});
+        Scenario s({talkRoom(kLadyType, kSpringItem)});
         settle(s);
         const bool fromAfar = std::string(c.script).find("# move") != std::string::npos;
         s.placeVodiv(fromAfar ? 400 : 224);

@@ -783,7 +783,7 @@ TEST(TraceValues, EachFieldIsWrittenFromItsOwnMember) {
                                       {"cat", &g.cat}}) {
             const Json& jc = f[name];
             EXPECT_EQ(jc["type"].number, c->type) << name;
-            EXPECT_EQ(jc["liftDone"].boolean, c->liftDone) << name;
+            EXPECT_EQ(jc["liftDone"].boolean, c->cellFrozen) << name;
             EXPECT_EQ(jc["animated"].boolean, c->animated) << name;
             EXPECT_EQ(jc["animFrame"].number, c->animFrame) << name;
             EXPECT_EQ(jc["speech"].text, lineText(c->speech)) << name;

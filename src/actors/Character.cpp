@@ -7,10 +7,6 @@
 namespace quill {
 namespace {
 
-constexpr float kFriction = 0.05f;
-constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed limit
-constexpr int kStandTicks = 56;  // each of the two frames shows for 57 updates
-
 struct Dress {
     Line speech;
     int cellLeft, cellTop;
@@ -31,16 +27,16 @@ constexpr Dress kDress[] = {
 
 void Character::setup(int newType, ImageId sheet, float newX, float newY) {
     x = newX;
-    y = newY - 2;
+    y = newY - kDropHeight;
     type = newType;
     animFrame = 0;
     animTicks = 0;
     jumping = false;
-    liftDone = true;
+    cellFrozen = true;
     animated = true;
     vx = 0;
     vy = 0;
-    jumpFramesMax = 6;
+    jumpFramesMax = kJumpFramesMax;
     jumpFrames = 0;
 
     const Dress& dress = kDress[newType >= 0 && newType < kStrangerTypeCount ? newType : kCatType];
@@ -52,7 +48,7 @@ void Character::setup(int newType, ImageId sheet, float newX, float newY) {
 }
 
 void Character::update(const TileMap& map) {
-    // 1-2. Friction, and the horizontal move, undone only by a solid tile.
+    // Friction, and the horizontal move, undone only by a solid tile.
     applyFriction(vx, kFriction, kSnap);
     x = x + vx;
     if (map.touchesSolidTile(x, y)) {
@@ -60,15 +56,15 @@ void Character::update(const TileMap& map) {
         vx = 0;
     }
 
-    // 3-4. Gravity (a Character never starts a jump, so it always falls); the limit.
-    applyGravityOrLift(*this);
+    // Gravity (a Character never starts a jump, so it always falls); the fall limit.
+    applyGravity(vy);
 
-    // 5. Vertical move, undone only by a solid tile.
+    // The vertical move, undone only by a solid tile; a landing lets the cell move again.
     y = y + vy;
-    if (map.touchesSolidTile(x, y)) stopVerticalMove(*this);
+    if (map.touchesSolidTile(x, y) && undoVerticalMove(*this)) cellFrozen = false;
 
-    // 6. The standing animation, on the ground only.
-    if (!jumping && !liftDone && animated) {
+    // The standing animation, on the ground only.
+    if (!jumping && !cellFrozen && animated) {
         const int left = static_cast<int>(cellLeft);
         const int top = static_cast<int>(cellTop + 32.0f * static_cast<float>(animFrame));
         sprite.cell = {left, top, 32, 32};

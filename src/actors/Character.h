@@ -3,11 +3,10 @@
 #pragma once
 
 #include "actors/Lines.h"
+#include "actors/Motion.h"
 #include "platform/Platform.h"
 
 namespace quill {
-
-class TileMap;
 
 // A Character's type: the stranger's comes from the level file (any other number shows
 // as the cat), the cat's is its own.
@@ -22,6 +21,10 @@ enum CharacterType : int {
 };
 
 struct Character {
+    static constexpr float kFriction = 0.05f;
+    static constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed limit
+    static constexpr int kStandTicks = 56;  // each of the two frames shows for 57 updates
+
     int animFrame = 0;       // 0: the base cell, 1: the cell 32 px below it
     int animTicks = 0;
     int type = 0;            // stranger 0..4, cat 5
@@ -31,10 +34,12 @@ struct Character {
     float vy = 0;
     Sprite sprite;           // opaque white, no image until set up
     bool jumping = false;    // never set for a Character
-    bool liftDone = true;    // true until the first landing; the rules set it to freeze the cell
+    // The cell stands still: set up in the air, and set by the turning item, until the
+    // next landing (the trace calls it "liftDone", after Vodiv's field in its place).
+    bool cellFrozen = true;
     bool animated = true;
     int jumpFrames = 0;
-    int jumpFramesMax = 6;
+    int jumpFramesMax = kJumpFramesMax;
     float cellLeft = 0;      // base cell of the animation on the sheet
     float cellTop = 0;
     Line speech = Line::Unset;

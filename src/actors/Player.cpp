@@ -5,22 +5,6 @@
 #include "world/TileMap.h"
 
 namespace quill {
-namespace {
-
-constexpr float kJumpImpulse = 4.6f;
-constexpr float kWalkPush = 0.125f;
-constexpr float kFriction = 0.1f;
-constexpr float kSnap = 0.1f;        // below this |vx| stops
-constexpr float kMaxSpeed = 2.0f;    // each way
-constexpr float kWalkingSpeed = 0.15f;  // faster than this shows the walking frames
-constexpr int kWalkTicks = 12;       // a walking frame shows for 13 updates
-constexpr int kStandTicks = 56;      // a standing frame shows for 57 updates
-
-bool blocked(const TileMap& map, float x, float y) {
-    return map.touchesSolidTile(x, y) || isOutsideLevel(x, y);
-}
-
-}  // namespace
 
 void Player::applyKeys(const HeldKeys& keys) {
     if (keys.space && jumpFrames == 0 && !jumping) {
@@ -38,27 +22,34 @@ void Player::applyKeys(const HeldKeys& keys) {
 }
 
 void Player::update(const TileMap& map) {
-    // 1. Friction, then the speed limit (in the order: right side, then left side).
+    // Friction, then the speed limit (in the order: right side, then left side).
     if (vx > 0) vx = vx < kSnap ? 0.0f : vx - kFriction;
-    if (vx > kMaxSpeed) vx = kMaxSpeed;
+    if (vx > kTopSpeed) vx = kTopSpeed;
     if (vx < 0) vx = vx > -kSnap ? 0.0f : vx + kFriction;
-    if (vx < -kMaxSpeed) vx = -kMaxSpeed;
+    if (vx < -kTopSpeed) vx = -kTopSpeed;
 
-    // 2. Horizontal move, undone against a solid tile or the level's edge.
+    // The horizontal move, undone against a solid tile or the room's edge.
     x = x + vx;
-    if (blocked(map, x, y)) {
+    if (blockedInRoom(map, x, y)) {
         x = x - vx;
         vx = 0;
     }
 
-    // 3-4. Gravity, except in the first update of a jump; the fall limit.
-    applyGravityOrLift(*this);
+    // Gravity, except in the first update of a jump, which lifts without it; the fall limit.
+    if (jumping && !liftDone) {
+        jumpFrames = jumpFrames + 1;
+        liftDone = true;
+    } else {
+        vy = vy + kGravity;
+    }
+    applyFallLimit(vy);
 
-    // 5. Vertical move: a landing, or a ceiling hit that bars the next jump.
+    // The vertical move: a landing, or a ceiling hit that bars the next jump. Either way
+    // the next jump's lift is ahead of him again.
     y = y + vy;
-    if (blocked(map, x, y)) stopVerticalMove(*this);
+    if (blockedInRoom(map, x, y) && undoVerticalMove(*this)) liftDone = false;
 
-    // 6. Animation: the frame on show is set before the counters move.
+    // The animation: the frame on show is set before the counters move.
     const auto show = [this] { sprite.cell = {0, 32 * animFrame, 32, 32}; };
     if (vx > kWalkingSpeed || vx < -kWalkingSpeed) {
         show();
@@ -83,7 +74,7 @@ void Player::resetForLevel() {
     jumping = false;
     liftDone = true;
     jumpFrames = 0;
-    jumpFramesMax = 6;
+    jumpFramesMax = kJumpFramesMax;
     animFrame = 0;
     animTicks = 0;
 }

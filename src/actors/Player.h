@@ -5,11 +5,10 @@
 #pragma once
 
 #include "actors/Lines.h"
+#include "actors/Motion.h"
 #include "platform/Platform.h"
 
 namespace quill {
-
-class TileMap;
 
 // The three keys that move Vodiv, as held in this frame.
 struct HeldKeys {
@@ -19,6 +18,16 @@ struct HeldKeys {
 };
 
 struct Player {
+    // Vodiv's figures, in pixels and updates.
+    static constexpr float kJumpImpulse = 4.6f;   // taken off vy when a jump starts
+    static constexpr float kWalkPush = 0.125f;    // added to vx per frame an arrow is held
+    static constexpr float kFriction = 0.1f;
+    static constexpr float kSnap = 0.1f;          // below this |vx| stops
+    static constexpr float kTopSpeed = 2.0f;      // |vx| never exceeds this after an update
+    static constexpr float kWalkingSpeed = 0.15f; // faster than this shows the walking frames
+    static constexpr int kWalkTicks = 12;         // a walking frame shows for 13 updates
+    static constexpr int kStandTicks = 56;        // a standing frame shows for 57 updates
+
     float x = 0;
     float y = 0;
     float vx = 0;
@@ -28,7 +37,7 @@ struct Player {
     bool liftDone = true;     // the gravity-free first update of a jump is behind him
     bool facingLeft = false;  // he starts looking right, the way his cells are drawn
     int jumpFrames = 0;       // 0 while a jump is allowed
-    int jumpFramesMax = 6;    // what a ceiling hit writes into jumpFrames
+    int jumpFramesMax = kJumpFramesMax;  // what a ceiling hit writes into jumpFrames
     int animFrame = 0;        // row of the sheet's first column: 0..1 standing, 2..3 walking
     int animTicks = 0;
     Line speech = Line::Vodiv;

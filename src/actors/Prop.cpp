@@ -11,11 +11,6 @@
 namespace quill {
 namespace {
 
-constexpr float kFriction = 0.15f;
-constexpr float kSnap = 0.15f;   // below this |vx| stops; there is no speed limit
-constexpr float kReach = 64.0f;  // using the item, and talking
-constexpr float kGoalReach = 32.0f;
-
 struct ItemLook {
     int cellLeft, cellTop;
     bool visible;
@@ -30,22 +25,17 @@ constexpr ItemLook kItemLook[] = {
     {32, 96, true},    // any other: does nothing
 };
 
-bool blocked(const TileMap& map, float x, float y) {
-    return map.touchesSolidTile(x, y) || isOutsideLevel(x, y);
-}
-
 // The motion step of every prop and of the goal marker.
 void moveProp(const TileMap& map, float& x, float& y, float& vx, float& vy) {
-    applyFriction(vx, kFriction, kSnap);
+    applyFriction(vx, Prop::kFriction, Prop::kSnap);
     x = x + vx;
-    if (blocked(map, x, y)) {
+    if (blockedInRoom(map, x, y)) {
         x = x - vx;
         vx = 0;
     }
-    vy = vy + kGravity;
-    applyFallLimit(vy);
+    applyGravity(vy);
     y = y + vy;
-    if (blocked(map, x, y) && vy != 0) {
+    if (blockedInRoom(map, x, y) && vy != 0) {
         y = y - vy;
         vy = 0;
     }
@@ -57,7 +47,7 @@ void Prop::setupActionItem(ImageId sheet, int newType, float newX, float newY) {
     visible = true;
     sprite.angle = 0;
     x = newX;
-    y = newY - 2;
+    y = newY - kDropHeight;
     type = newType;
     vx = 0;
     vy = 0;
@@ -70,7 +60,7 @@ void Prop::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }
 
 void GoalMarker::setupGoalMarker(bool lastLevel, ImageId sheet, float newX, float newY) {
     x = newX;
-    y = newY - 2;
+    y = newY - kDropHeight;
     vx = 0;
     vy = 0;
     itemUsed = false;
@@ -85,8 +75,8 @@ void GoalMarker::update(const TileMap& map) { moveProp(map, x, y, vx, vy); }
 // float difference would round a fourth time and flip the < 64 and < 32 tests for a
 // few positions right at the limit).
 float centreDistance(float ax, float ay, float bx, float by) {
-    const float acx = ax + 16.0f, acy = ay + 16.0f;
-    const float bcx = bx + 16.0f, bcy = by + 16.0f;
+    const float acx = ax + kCentreOffset, acy = ay + kCentreOffset;
+    const float bcx = bx + kCentreOffset, bcy = by + kCentreOffset;
     const double dx = static_cast<double>(acx) - static_cast<double>(bcx);
     const double dy = static_cast<double>(acy) - static_cast<double>(bcy);
     const float sum = static_cast<float>(dx * dx + dy * dy);
@@ -98,7 +88,16 @@ bool reachesGoal(const Player& player, const GoalMarker& goal) {
 }
 
 bool withinReach(const Prop& item, const Player& player) {
-    return centreDistance(item.x, item.y, player.x, player.y) < kReach;
+    return centreDistance(item.x, item.y, player.x, player.y) < kNear;
+}
+
+bool tileUnderCentre(float x, float y, int& column, int& row) {
+    const float c = std::trunc((x + kCentreOffset) / kTileSize);
+    const float r = std::trunc((y + kCentreOffset) / kTileSize);
+    if (!(c >= 0 && c < kColumns && r >= 0 && r < kRows)) return false;
+    column = static_cast<int>(c);
+    row = static_cast<int>(r);
+    return true;
 }
 
 }  // namespace quill

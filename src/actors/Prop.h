@@ -10,6 +10,14 @@ namespace quill {
 class TileMap;
 struct Player;
 
+// Nearness between centres: the stranger and the cat talk to Vodiv, and he can use the
+// action item, from a centre distance below kNear; he touches the goal marker below
+// kGoalReach.
+constexpr float kNear = 64.0f;
+constexpr float kGoalReach = 32.0f;
+// An actor's centre is (x + kCentreOffset, y + kCentreOffset): the middle of its cell.
+constexpr float kCentreOffset = 16.0f;
+
 // What the action item does when used, by the type the level file gives it; a flying
 // piece is a Prop of its own type. Any other type does nothing.
 enum ItemType : int {
@@ -21,6 +29,9 @@ enum ItemType : int {
 };
 
 struct Prop {
+    static constexpr float kFriction = 0.15f;
+    static constexpr float kSnap = 0.15f;  // below this |vx| stops; there is no speed limit
+
     float x = 0;
     float y = 0;
     float vx = 0;
@@ -54,6 +65,9 @@ struct GoalMarker {
 bool reachesGoal(const Player& player, const GoalMarker& goal);
 // Vodiv can use the action item: centre distance below 64.
 bool withinReach(const Prop& item, const Player& player);
+// The tile under the centre of the cell at (x, y), its column and row with fractions
+// dropped toward zero; false when that lies outside the grid. The turning item opens it.
+bool tileUnderCentre(float x, float y, int& column, int& row);
 // The distance between the centres (x + 16, y + 16) of two cells, in single precision.
 float centreDistance(float ax, float ay, float bx, float by);
 

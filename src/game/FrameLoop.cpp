@@ -8,8 +8,6 @@
 namespace quill {
 namespace {
 
-constexpr std::uint8_t kFadeStep = 4;
-constexpr std::uint8_t kFadeEnd = 250;  // passing this ends the fade and advances the level
 constexpr Color kClearColor{0, 0, 0, 255};
 
 }  // namespace
@@ -83,7 +81,8 @@ HeldKeys Game::heldKeys() const {
                     platform->isKeyHeld(key::Space)};
 }
 
-// The level-complete fade: 62 frames darker and darker, the level advances on the 63rd.
+// The level-complete fade: 62 frames darker and darker, the level advances on the 63rd
+// (kFadeFrames).
 void Game::fadeStep() {
     fadeAlpha = static_cast<std::uint8_t>(fadeAlpha + kFadeStep);
     if (fadeAlpha > kFadeEnd) advanceLevel();
@@ -98,7 +97,7 @@ void Game::advanceLevel() {
         gameFinished = true;
         return;
     }
-    setupLevel(levelNumber);
+    setupLevel(levelNumber, LevelEntry::LevelChange);
 }
 
 void Game::drawPlayer() {
@@ -157,8 +156,13 @@ void Game::drawEnding() {
 // The camera follows Vodiv, held inside the room sideways and at the bottom, not at the top.
 void Game::followPlayer() {
     const float x = player.x, y = player.y;
-    view.centerX = x < 192 ? 160.0f : x > 512 ? 480.0f : x - 32.0f;
-    view.centerY = y > 256 ? 288.0f : y + 32.0f;
+    constexpr float kLeftmost = kPlayHalfWidth;                 // 160
+    constexpr float kRightmost = kLevelWidth - kPlayHalfWidth;  // 480
+    constexpr float kLowest = kLevelHeight - kPlayHalfHeight;   // 288
+    view.centerX = x < kLeftmost + kCameraLead    ? kLeftmost
+                   : x > kRightmost + kCameraLead ? kRightmost
+                                                  : x - kCameraLead;
+    view.centerY = y > kLowest - kCameraLead ? kLowest : y + kCameraLead;
     platform->setView(view);
 }
 

@@ -2,36 +2,43 @@
 #include "game/Game.h"
 
 namespace quill {
+namespace {
+
+// The title and the intro screens' texts: white, each at its size and place.
+constexpr ShownText kTitleScreen{Line::Title, 30, Color{}, 100, 75};
+constexpr ShownText kIntroScreen{Line::Intro, 24, Color{}, 0, 0};
+
+}  // namespace
 
 void Game::startUp() {
-    // 1. The clock first: the time spent loading counts against the title's 4 seconds.
+    // The clock first: the time spent loading counts against the title's 4 seconds.
     gameFinished = false;
     platform->startClock();
-    // 2-5. Window, font, view, frame-rate cap.
+    // The window, the font, the view, the frame-rate cap.
     platform->createWindow(kWindowTitle);
     platform->loadFont(paths.font, 18);
     view = View{320, 192, 320, 192};
     platform->setView(view);
     platform->setFrameRateLimit(kFrameRate);
-    // 6. The fade overlay: black, fully transparent, over the whole level.
+    // The fade overlay: black, fully transparent, over the whole level.
     fadeOverlay = Rect{0, 0, kLevelWidth, kLevelHeight, Color{0, 0, 0, 0}};
     fadeAlpha = 0;
-    // 8. The two texts.
+    // The two texts.
     screenText = ShownText{Line::Paused, 9, Color{}, 0, 0};
     caption = ShownText{Line::Help, 9, Color{128, 96, 71, 255}, 12, 260};
-    // 9. Sounds, each decoded whole.
+    // The sounds, each decoded whole.
     platform->loadSound(SoundId::Gush, paths.gush);
     platform->loadSound(SoundId::Click, paths.click);
     platform->loadSound(SoundId::Spring, paths.spring);
     platform->loadSound(SoundId::Ding, paths.ding);
     platform->loadSound(SoundId::Music, paths.music);
-    // 10. The room with level 1, then the actors' own copy of the sheet.
+    // The room with level 1, then the actors' own copy of the sheet.
     tileMap = TileMap{};
     platform->loadImage(ImageId::TileSheet, paths.sprites);
     levelNumber = 1;
     tileMap.loadLevel(1, paths.levels);
     platform->loadImage(ImageId::ActorSheet, paths.sprites);
-    // 11-13. The actors.
+    // The actors, new.
     player = Player{};
     stranger = Character{};
     cat = Character{};
@@ -39,8 +46,8 @@ void Game::startUp() {
     goalMarker = GoalMarker{};
     paused = true;
     actionItem = Prop{};
-    // 14. Level 1's actors from its header.
-    placeFirstLevel();
+    // Level 1's actors from its header.
+    setupLevel(1, LevelEntry::StartUp);
     screen = Screen::Title;
 }
 
@@ -53,28 +60,24 @@ void Game::step() {
     // The title and intro take at most one event per frame; a key press ends them after
     // that frame has been shown. A screen whose time is up shows no frame.
     if (screen == Screen::Title) {
-        if (screenFrame(kTitleEndSeconds, 30, Line::Title, 100, 75)) return;
+        if (screenFrame(kTitleEndSeconds, kTitleScreen)) return;
         if (screen == Screen::Title) screen = Screen::Intro;
     }
     if (screen == Screen::Intro) {
-        if (screenFrame(kIntroEndSeconds, 24, Line::Intro, 0, 0)) return;
+        if (screenFrame(kIntroEndSeconds, kIntroScreen)) return;
         screen = Screen::Play;
         enterLoop();
     }
     frame();
 }
 
-bool Game::screenFrame(float limitSeconds, unsigned size, Line text, float x, float y) {
+bool Game::screenFrame(float limitSeconds, const ShownText& shown) {
     if (platform->clockSeconds() >= limitSeconds) return false;
     Event event;
     if (platform->pollEvent(event)) lastEvent = event;
     if (lastEvent.type == EventType::KeyPressed) paused = false;
     platform->clear(Color{0, 0, 0, 255});
-    screenText.size = size;
-    screenText.line = text;
-    screenText.color = Color{};
-    screenText.x = x;
-    screenText.y = y;
+    screenText = shown;
     platform->draw(screenText.drawn());
     shownScreen = screen;
     platform->display();
@@ -86,11 +89,7 @@ bool Game::screenFrame(float limitSeconds, unsigned size, Line text, float x, fl
 }
 
 void Game::skipScreens() {
-    screenText.size = 30;
-    screenText.line = Line::Title;
-    screenText.color = Color{};
-    screenText.x = 100;
-    screenText.y = 75;
+    screenText = kTitleScreen;  // as the title's first frame leaves it
     paused = false;
     screen = Screen::Play;
     enterLoop();
@@ -99,7 +98,7 @@ void Game::skipScreens() {
 void Game::startAtLevel(int n) {
     if (n < 2) return;
     levelNumber = n;
-    setupLevel(n);
+    setupLevel(n, LevelEntry::LevelChange);
 }
 
 void Game::enterLoop() {
@@ -111,8 +110,8 @@ void Game::enterLoop() {
     paused = false;
     platform->setLoop(SoundId::Music, true);
     if (platform->status(SoundId::Music) == SoundStatus::Stopped) platform->play(SoundId::Music);
-    view.halfWidth = 160;
-    view.halfHeight = 96;
+    view.halfWidth = kPlayHalfWidth;
+    view.halfHeight = kPlayHalfHeight;
     platform->setView(view);
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "game/GameState.h"
+#include "game/Rules.h"
 #include "platform/Platform.h"
 
 namespace quill {
@@ -25,11 +26,16 @@ inline const std::string kTitleText{lineText(Line::Title)};
 inline const std::string kIntroText{lineText(Line::Intro)};
 inline const std::string kEndingText{lineText(Line::Ending)};
 
-constexpr int kLastLevel = 5;
 // The title shows until the start-up clock reaches 4 s, the intro until it reaches 9 s.
 constexpr float kTitleEndSeconds = 4.0f;
 constexpr float kIntroEndSeconds = 9.0f;
 constexpr unsigned kFrameRate = 120;
+
+// During play the view shows a quarter of the room, 320 x 192, around the camera's
+// centre, which keeps Vodiv's cell kCameraLead px left of and above it and stops at the
+// room's sides and bottom (not at its top).
+constexpr float kPlayHalfWidth = 160.0f, kPlayHalfHeight = 96.0f;
+constexpr float kCameraLead = 32.0f;
 
 // The files the game reads, relative to the working directory.
 struct AssetPaths {
@@ -68,8 +74,13 @@ public:
     void startAtLevel(int n);
 
     // --- the rules, called by the frame loop ------------------------------------------
-    void placeFirstLevel();
-    void setupLevel(int n);
+    // How a level begins; the two ways differ only where setupLevel says so.
+    enum class LevelEntry {
+        StartUp,      // level 1, once, from start-up
+        LevelChange,  // levels 2..5, after the fade (or a tool's startAtLevel)
+    };
+    // Places the actors of level n from its header (nothing checks the header's values).
+    void setupLevel(int n, LevelEntry entry);
     void applyTalkAndActions();
     void checkGoal();
     void frame();
@@ -82,7 +93,7 @@ public:
     AssetPaths paths;
 
 private:
-    bool screenFrame(float limitSeconds, unsigned size, Line text, float x, float y);
+    bool screenFrame(float limitSeconds, const ShownText& shown);
     void enterLoop();
     void takeEvent();
     void fadeStep();

@@ -1,21 +1,26 @@
 // Rules.cpp — how the actors act on one another: the stranger and the cat talk, the
 // cat greets Vodiv once per level, X or C uses the action item by its type, and
 // touching the revealed goal marker ends the level. Run before the actors move.
-#include <cmath>
-
 #include "game/Game.h"
 #include "platform/Keys.h"
 
 namespace quill {
 namespace {
 
-constexpr float kNear = 64.0f;
 constexpr Color kStrangerColor{0, 0, 0, 255};
 constexpr Color kCatColor{0, 0, 255, 255};
 constexpr Color kVodivColor{255, 0, 0, 255};
 
-constexpr float kTurnStep = 2.5f;     // degrees clockwise on screen, per frame held
-constexpr float kTurnOpen = 280.0f;   // an angle below this opens the tile (33rd frame)
+// The speaker's line shows this far left of and above its cell.
+constexpr float kLineLeft = 60.0f;
+constexpr float kLineUp = 16.0f;
+
+// The gush throws the two pieces left and a little up, and knocks the stranger back.
+constexpr float kFirstPieceVx = -5.5f, kSecondPieceVx = -4.5f, kPieceVy = -0.5f;
+constexpr float kGushPushVx = -3.5f, kGushPushVy = -2.5f;
+// The spring flings the stranger steeply up and a little right (its speeds are set,
+// not added).
+constexpr float kSpringVx = 1.5f, kSpringVy = -28.5f;
 
 }  // namespace
 
@@ -27,16 +32,16 @@ bool Game::nearPlayer(float x, float y) const {
 void Game::showLine(Color color, Line speech, float x, float y) {
     caption.color = color;
     caption.line = speech;
-    caption.x = x - 60.0f;
-    caption.y = y - 16.0f;
+    caption.x = x - kLineLeft;
+    caption.y = y - kLineUp;
 }
 
 void Game::applyTalkAndActions() {
-    // Rule 1: the stranger talks until the item has been used.
+    // The stranger talks until the item has been used.
     if (nearPlayer(stranger.x, stranger.y) && !goalMarker.itemUsed)
         showLine(kStrangerColor, stranger.speech, stranger.x, stranger.y);
 
-    // Rule 2: the cat greets once per level and always has the last word over the stranger.
+    // The cat greets once per level and always has the last word over the stranger.
     if (nearPlayer(cat.x, cat.y)) {
         if (catGreetingPending) {
             platform->play(SoundId::Ding);
@@ -45,7 +50,7 @@ void Game::applyTalkAndActions() {
         showLine(kCatColor, cat.speech, cat.x, cat.y);
     }
 
-    // Rule 3: the action key, held (not pressed), within reach of an unused item.
+    // The action key, held (not pressed), within reach of an unused item, uses it by its type.
     const bool actionHeld = platform->isKeyHeld(key::X) || platform->isKeyHeld(key::C);
     if (!actionHeld || goalMarker.itemUsed || !withinReach(actionItem, player)) return;
 
@@ -53,31 +58,29 @@ void Game::applyTalkAndActions() {
     case kGushItem:  // the gush: throws the pieces left and pushes the stranger up and left
         showLine(kVodivColor, player.speech, player.x, player.y);
         platform->play(SoundId::Gush);
-        flyingPieces[0].vx = -5.5f;
-        flyingPieces[0].vy = -0.5f;
-        flyingPieces[1].vx = -4.5f;
-        flyingPieces[1].vy = -0.5f;
+        flyingPieces[0].vx = kFirstPieceVx;
+        flyingPieces[0].vy = kPieceVy;
+        flyingPieces[1].vx = kSecondPieceVx;
+        flyingPieces[1].vy = kPieceVy;
         flyingPieces[0].visible = flyingPieces[1].visible = true;
         actionItem.setCell(ImageId::ActorSheet, 160, 32);
         goalMarker.itemUsed = true;
-        stranger.vx = stranger.vx - 3.5f;
-        stranger.vy = stranger.vy - 2.5f;
+        stranger.vx = stranger.vx + kGushPushVx;
+        stranger.vy = stranger.vy + kGushPushVy;
         break;
     case kTurningItem: {  // the turning item: opens the tile under its centre when turned far enough
         showLine(kVodivColor, player.speech, player.x, player.y);
         float& angle = actionItem.sprite.angle;
         angle = angle - kTurnStep;
-        if (angle < 0) angle = angle + 360.0f;
+        if (angle < 0) angle = angle + 360.0f;  // kept within 0 .. 360
         if (angle < kTurnOpen) {
-            stranger.liftDone = true;
+            stranger.cellFrozen = true;
             if (stranger.type == kInsurerType) stranger.setCell(ImageId::ActorSheet, 192, 32);
             platform->play(SoundId::Click);
-            // Column and row of the item's centre, fractions dropped toward zero; only a
-            // tile inside the grid can open.
-            const float column = std::trunc((actionItem.x + 16.0f) / 32.0f);
-            const float row = std::trunc((actionItem.y + 16.0f) / 32.0f);
-            if (column >= 0 && column < kColumns && row >= 0 && row < kRows)
-                tileMap.at(static_cast<int>(column), static_cast<int>(row)).solid = false;
+            // Only a tile inside the grid can open.
+            int column = 0, row = 0;
+            if (tileUnderCentre(actionItem.x, actionItem.y, column, row))
+                tileMap.at(column, row).solid = false;
             goalMarker.itemUsed = true;
         }
         break;
@@ -86,8 +89,8 @@ void Game::applyTalkAndActions() {
         showLine(kVodivColor, player.speech, player.x, player.y);
         platform->play(SoundId::Spring);
         actionItem.setCell(ImageId::ActorSheet, 96, 96);
-        stranger.vx = 1.5f;
-        stranger.vy = -28.5f;
+        stranger.vx = kSpringVx;
+        stranger.vy = kSpringVy;
         goalMarker.itemUsed = true;
         break;
     default:  // any other item does nothing

@@ -59,7 +59,7 @@ template <typename V>
 void visitCharacter(V& v, const Character& c) {
     v.field("type", c.type);
     visitBody(v, c.x, c.y, c.vx, c.vy);
-    v.field("liftDone", c.liftDone);
+    v.field("liftDone", c.cellFrozen);  // the trace keeps the name it has always had
     v.field("animated", c.animated);
     v.field("animFrame", c.animFrame);
     v.hidden("animTicks", c.animTicks);

@@ -152,7 +152,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
         };
         const Placed placed[] = {
             {"the stranger", 3, false},
-            {"the action item", 5, itemType.value.has_value() && (*itemType.value) == 1},
+            {"the action item", 5, itemType.value.has_value() && (*itemType.value) == kTurningItem},
             {"the cat", 7, false},
         };
         for (const Placed& p : placed) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game/Rules.h"
+
 namespace quill::levels {
 
-constexpr int kLevelCount = 5;
+constexpr int kLevelCount = kLastLevel;
 constexpr int kHeaderValues = 9;
 constexpr int kBlockValues = kHeaderValues + 20 * 12;  // 249
 

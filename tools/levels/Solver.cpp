@@ -38,16 +38,10 @@ int wholeNumber(double v) {
 constexpr unsigned kLeft = 1, kRight = 2, kSpace = 4, kAction = 8;
 constexpr int kKeyOf[] = {key::Left, key::Right, key::Space, key::X};
 
-constexpr float kReach = 64;           // using the item
-constexpr float kGoalReach = 32;       // touching the goal marker
-constexpr float kTopSpeed = 2;         // Vodiv's horizontal limit, px per frame
-constexpr int kFadeFrames = 63;        // from the goal touch to the next level's first frame
-constexpr int kTurnFrames = 33;        // frames of X that finish a turning item
-constexpr float kTurnStep = 2.5f;
 constexpr float kUnreached = 1e6f;     // a cell the distance map cannot reach
-constexpr long kFinishLimit = 1000;
+constexpr long kFinishLimit = 1000;    // frames allowed from the goal touch to the next level
 constexpr float kClimbCost = 96;       // one tile up, in walking pixels
-constexpr float kFallCost = 16;        // one tile down    // frames allowed from the goal touch to the next level
+constexpr float kFallCost = 16;        // one tile down
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -110,8 +104,8 @@ bool openTile(const std::bitset<kTileCount>& solid, int c, int r) {
 }
 
 float tileCentreDistance(int c, int r, float px, float py) {
-    const float dx = static_cast<float>(c * kTileSize + 16) - px;
-    const float dy = static_cast<float>(r * kTileSize + 16) - py;
+    const float dx = static_cast<float>(c * kTileSize + kTileSize / 2) - px;
+    const float dy = static_cast<float>(r * kTileSize + kTileSize / 2) - py;
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -165,7 +159,7 @@ DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty
 
 // The walking distance from an actor's cell at (x, y) to the map's targets.
 float walkFrom(const DistanceMap& m, const std::bitset<kTileCount>& solid, float x, float y) {
-    const float cx = x + 16, cy = y + 16;
+    const float cx = x + kCentreOffset, cy = y + kCentreOffset;
     const int c0 = wholeNumber(std::floor(cx / kTileSize));
     const int r0 = wholeNumber(std::floor(cy / kTileSize));
     float best = kUnreached;
@@ -189,11 +183,9 @@ std::pair<float, float> goalLanding(const GoalMarker& from, const TileMap& map) 
 
 // The tile that a turning item opens when its turn completes: the one under its centre.
 std::bitset<kTileCount> layoutAfterUse(std::bitset<kTileCount> solid, const Prop& item) {
-    if (item.type != 1) return solid;
-    const float column = std::trunc((item.x + 16.0f) / 32.0f);
-    const float row = std::trunc((item.y + 16.0f) / 32.0f);
-    if (column >= 0 && column < kColumns && row >= 0 && row < kRows)
-        solid[TileMap::index(static_cast<int>(column), static_cast<int>(row))] = false;
+    int column = 0, row = 0;
+    if (item.type == kTurningItem && tileUnderCentre(item.x, item.y, column, row))
+        solid[TileMap::index(column, row)] = false;
     return solid;
 }
 
@@ -230,10 +222,12 @@ public:
         GoalMarker goal = g.goalMarker;
         goal.itemUsed = true;
         const auto [goalX, goalY] = goalLanding(goal, after);
-        e->toGoal = distancesTo(e->solidAfterUse, goalX + 16, goalY + 16, kGoalReach);
+        e->toGoal = distancesTo(e->solidAfterUse, goalX + kCentreOffset, goalY + kCentreOffset,
+                                kGoalReach);
         float best = kUnreached;
         if (!used) {
-            e->toItem = distancesTo(solid, g.actionItem.x + 16, g.actionItem.y + 16, kReach);
+            e->toItem = distancesTo(solid, g.actionItem.x + kCentreOffset,
+                                    g.actionItem.y + kCentreOffset, kNear);
             for (int i = 0; i < kTileCount; ++i)
                 if (e->toItem.d[i] == 0) best = std::min(best, e->toGoal.d[i]);
         }
@@ -247,7 +241,7 @@ private:
 };
 
 int turnsLeft(const Game& g) {
-    if (g.actionItem.type != 1) return 1;
+    if (g.actionItem.type != kTurningItem) return 1;
     const float angle = g.actionItem.sprite.angle;
     const int done = angle == 0 ? 0 : static_cast<int>(std::lround((360.0f - angle) / kTurnStep));
     return std::max(1, kTurnFrames - done);
@@ -258,16 +252,16 @@ int turnsLeft(const Game& g) {
 // never less than the way to the goal from here, so that using the item never makes a
 // state look worse than it was.
 float estimate(const Game& g, Estimator& estimator) {
-    if (g.levelComplete) return std::max(0, kFadeFrames - g.fadeAlpha / 4);
+    if (g.levelComplete) return std::max(0, kFadeFrames - g.fadeAlpha / kFadeStep);
     const Estimates& e = estimator.forState(g);
     const Player& p = g.player;
     const float toGoal = walkFrom(e.toGoal, e.solidAfterUse, p.x, p.y);
     if (!g.goalMarker.itemUsed) {
         const float viaItem = walkFrom(e.toItem, e.solid, p.x, p.y) + e.itemToGoal;
-        return std::max(viaItem, toGoal) / kTopSpeed + static_cast<float>(turnsLeft(g)) +
+        return std::max(viaItem, toGoal) / Player::kTopSpeed + static_cast<float>(turnsLeft(g)) +
                kFadeFrames;
     }
-    return toGoal / kTopSpeed + kFadeFrames;
+    return toGoal / Player::kTopSpeed + kFadeFrames;
 }
 
 // --- the search ------------------------------------------------------------------------
@@ -364,7 +358,7 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
     const int macro = std::clamp(options.macroFrames, 1, 255);
 
     const int itemType = world.game.actionItem.type;
-    if (itemType < 0 || itemType > 2) {
+    if (itemType < 0 || itemType >= kWorkingItemTypes) {
         result.exhausted = true;
         result.reason = "the action item has type " + std::to_string(itemType) +
                         ", which does nothing when used (only types 0, 1 and 2 act), so the "
@@ -407,7 +401,7 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
         const float itemDistance = centreDistance(snapshot->player.x, snapshot->player.y,
                                                   snapshot->actionItem.x, snapshot->actionItem.y);
         // X is offered only where it could act within this step.
-        const bool offerAction = !itemUsed && itemDistance < kReach + 2 * kTopSpeed * macro + 8;
+        const bool offerAction = !itemUsed && itemDistance < kNear + 2 * Player::kTopSpeed * macro + 8;
         for (unsigned keys = 0; keys < 16; ++keys) {
             if ((keys & kLeft) && (keys & kRight)) continue;  // the same as neither
             if ((keys & kAction) && !offerAction) continue;
@@ -456,7 +450,7 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
             why << "every reachable state was explored and none finishes the level; ";
         if (!result.itemEverUsed) {
             why << "Vodiv never got within reach of the action item (closest centre distance "
-                << wholeNumber(result.closestToItem) << " px, reach is under 64)";
+                << wholeNumber(result.closestToItem) << " px, reach is under " << wholeNumber(kNear) << ")";
         } else {
             const auto landing = goalLanding(
                 [&] {
@@ -467,7 +461,8 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
                 world.game.tileMap);
             why << "the item was used, but Vodiv never touched the goal marker (closest centre "
                 << "distance " << wholeNumber(result.closestToGoal)
-                << " px, touching is under 32; the marker comes to rest near ("
+                << " px, touching is under " << wholeNumber(kGoalReach)
+                << "; the marker comes to rest near ("
                 << wholeNumber(landing.first) << ", " << wholeNumber(landing.second)
                 << "))";
         }

@@ -54,10 +54,7 @@ constexpr EventType kWindowEvents[] = {EventType::Resized, EventType::LostFocus,
                                        EventType::GainedFocus, EventType::MouseButtonPressed,
                                        EventType::Other};
 
-// What the fade can leave in fadeAlpha at the end of a frame: 0 .. 248 in steps of 4
-// (252 passes 250 and advances the level, which sets it back to 0).
-constexpr int kFadeStep = 4;
-constexpr int kLastFadeAlpha = 248;
+// The level number on the ending.
 constexpr int kFinishedLevelNumber = kLastLevel + 1;
 
 bool finite(float v) { return std::isfinite(v); }
@@ -172,9 +169,9 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
     checkFinite("the goal marker", {goal.x, goal.y, goal.vx, goal.vy}, problems);
     checkFinite("the camera", {g.view.centerX, g.view.centerY}, problems);
 
-    // Vodiv's speeds: the limit of 2 either way holds after every update, and the fall
-    // limit of 6.6 caps vy.
-    if (!(p.vx >= -2.0f && p.vx <= 2.0f) || !(p.vy <= 6.6f))
+    // Vodiv's speeds: his top speed either way holds after every update, and the fall
+    // limit caps vy.
+    if (!(p.vx >= -Player::kTopSpeed && p.vx <= Player::kTopSpeed) || !(p.vy <= kFallLimit))
         problems.push_back(describe("Vodiv's speed out of its limits", p.vx, p.vy));
 
     // Vodiv starts every level at (0, 0), inside; his moves never take him out.
@@ -190,7 +187,9 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
             problems.push_back(describe("the goal marker outside the room", goal.x, goal.y));
     }
 
-    // The fade and the level number.
+    // The fade and the level number. What the fade can leave in fadeAlpha at the end of
+    // a frame: 0 .. kLastFadeAlpha in steps of kFadeStep (the step that would pass
+    // kFadeEnd advances the level instead, which sets it back to 0).
     const int alpha = g.fadeAlpha;
     if (alpha > kLastFadeAlpha || alpha % kFadeStep != 0)
         problems.push_back("fadeAlpha " + std::to_string(alpha) + " is not a fade step");
