@@ -39,6 +39,7 @@
 
 #include "BenchClock.h"
 #include "game/Game.h"
+#include "platform/sfml/DisplayCheck.h"
 #include "platform/sfml/SfmlPlatform.h"
 
 namespace {
@@ -143,6 +144,15 @@ int childPacing(bool libraryLimit, double seconds) {
 // seconds after that frame.
 int childStart(double hold) {
     const long long mainEntered = monotonicNanoseconds();
+    // The game's main asks whether the display opens before anything else (and keeps
+    // that connection until it ends): one more connection to the X server than a bare
+    // window makes.
+    const quill::DisplayCheck display;
+    if (const auto& problem = display.problem()) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
+    const long long displayChecked = monotonicNanoseconds();
     quill::SfmlPlatform sfml;
     const long long platformBuilt = monotonicNanoseconds();
     TimedPlatform platform(sfml);
@@ -165,6 +175,7 @@ int childStart(double hold) {
                 startedUp);
     for (const auto& [what, ns] : platform.startupCalls) std::printf("call:%s=%lld\n", what.c_str(), ns);
     std::printf("call:~sounds still decoding after the first frame=%lld\n", soundsWait);
+    std::printf("call:display check=%lld\n", displayChecked - mainEntered);
 
     return 0;
 }
@@ -335,7 +346,7 @@ bool startRun(const std::vector<std::string>& args, StartRun& run) {
     if (mark("main") > 0) {
         const long long shownAt = std::atoll(first->second.c_str());
         run.callMs["1 process start to main"] = static_cast<double>(mark("main") - r.startedAt) * 1e-6;
-        run.callMs["2 platform objects"] = static_cast<double>(mark("platform") - mark("main")) * 1e-6;
+        run.callMs["2 display check, platform objects"] = static_cast<double>(mark("platform") - mark("main")) * 1e-6;
         run.callMs["3 startUp"] = static_cast<double>(mark("startup") - mark("platform")) * 1e-6;
         run.callMs["4 first title frame"] = static_cast<double>(shownAt - mark("startup")) * 1e-6;
     }

@@ -24,6 +24,9 @@ cmake --build "$build" -j"$(nproc)" --target quillibrant quillibrant-sim quill_b
     quill_bench_sim quill_bench_window quill_bench_bare >/dev/null
 
 # A virtual X server on a display number nobody else is using (it picks one itself).
+# -noreset, as a desktop's X server: without it Xvfb resets itself each time its last
+# client leaves, and the next program to connect (game or bare window alike) waits for
+# the reset, a wait that belongs to neither.
 tmp=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
@@ -31,7 +34,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "bench/run.sh: Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }

@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A recording that can't be used is refused first: that needs no display.
-    if (const auto problem = quill::displayProblem()) {
+    const quill::DisplayCheck display;  // open until the game ends
+    if (const auto& problem = display.problem()) {
         std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
         return 1;
     }

@@ -109,6 +109,7 @@ void Game::drawPlayer() {
 
 // Every tile, row by row, as a cell of the tile sheet.
 void Game::drawTiles() {
+    if (!platform->keepsDrawing()) return;
     Sprite sprite;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {

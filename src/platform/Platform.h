@@ -125,6 +125,10 @@ public:
     virtual void draw(const Sprite& sprite) = 0;
     virtual void draw(const Text& text) = 0;
     virtual void draw(const Rect& rect) = 0;
+    // Whether anything drawn is kept or shown: a headless run that keeps no drawing says
+    // no, and the game then leaves out the room's 240 tiles, most of a frame's drawing
+    // (it draws the rest, whose drawing also sets fields of the state).
+    virtual bool keepsDrawing() const { return true; }
     // Shows the frame; waits for what remains of the frame time.
     virtual void display() = 0;
 

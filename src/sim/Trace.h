@@ -20,8 +20,17 @@ struct FrameOutput {
     SoundStatus music;
 };
 
+// Writes `f` at `out` as printf's "%.9g" spells it (the shortest digits that read back
+// to the same float), or "null" when it is not finite; returns the end. `out` needs
+// room for kTraceNumberRoom characters.
+constexpr int kTraceNumberRoom = 32;
+char* formatTraceNumber(char* out, float f);
+
 // Appends the trace line of frame `frame` (one line, no newline) to `out`.
 void appendTraceLine(std::string& out, long frame, const GameState& state, const FrameOutput& output);
+
+// Appends the trace line of the frame the simulation has just displayed (no newline).
+void appendTraceLine(std::string& out, const Simulation& sim);
 
 // The trace line of the frame the simulation has just displayed.
 std::string traceLine(const Simulation& sim);

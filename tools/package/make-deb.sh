@@ -10,6 +10,7 @@
 #   /usr/share/icons/hicolor/{64x64,256x256}/apps/quillibrant.png
 #   /usr/share/metainfo/io.github.quillibrant.Quillibrant.metainfo.xml
 #   /usr/share/man/man6/quillibrant.6.gz, /usr/share/doc/quillibrant/{copyright,changelog.gz}
+#   /usr/share/lintian/overrides/quillibrant     the statically linked simulator, said to be meant
 # Depends comes from dpkg-shlibdeps. The package lands in BUILD_DIR; its path is the
 # last line printed. Needs dpkg-dev and imagemagick (tools/test-packages.txt).
 set -euo pipefail
@@ -59,6 +60,12 @@ convert "$src/assets/icon.png" -filter point -resize 256x256 -strip \
 install -m 0644 "$src/packaging/$metainfo" "$root/usr/share/metainfo/$metainfo"
 gzip -9n < "$src/packaging/quillibrant.6" > "$root/usr/share/man/man6/quillibrant.6.gz"
 install -m 0644 "$src/packaging/copyright" "$root/usr/share/doc/quillibrant/copyright"
+# The simulator is linked statically on purpose (tools/sim/CMakeLists.txt says why); the
+# override tells lintian so, and only when the binary is in fact static.
+if ! readelf -d "$build/quillibrant-sim" 2>/dev/null | grep -q NEEDED; then
+  mkdir -p "$root/usr/share/lintian/overrides"
+  echo "quillibrant: statically-linked-binary [usr/bin/quillibrant-sim]" > "$root/usr/share/lintian/overrides/quillibrant"
+fi
 gzip -9n < "$src/packaging/changelog" > "$root/usr/share/doc/quillibrant/changelog.gz"
 
 # The libraries the programs need, as Debian packages (dpkg-shlibdeps reads debian/control).

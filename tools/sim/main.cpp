@@ -158,13 +158,26 @@ int main(int argc, char** argv) {
     // cost several times the simulation itself.
     sim.platform.recordDraws(false);
     std::ios::sync_with_stdio(false);
+    // The trace goes out in large blocks: a write per line would cost more than the line.
+    constexpr std::size_t kTraceBlock = 64 * 1024;
+    std::string traceBlock;
+    if (trace) traceBlock.reserve(kTraceBlock + 4096);
+    const auto writeTraceBlock = [&] {
+        std::cout.write(traceBlock.data(), static_cast<std::streamsize>(traceBlock.size()));
+        traceBlock.clear();
+    };
     for (const quill::ScriptCommand& command : script->commands) {
         const bool more = sim.apply(command, [&](const quill::Simulation& s) {
-            if (trace) std::cout << quill::traceLine(s) << '\n';
+            if (trace) {
+                quill::appendTraceLine(traceBlock, s);
+                traceBlock += '\n';
+                if (traceBlock.size() >= kTraceBlock) writeTraceBlock();
+            }
             if (!expectPath.empty() && !expectation.failed()) expectation.frame(s);
         });
         if (!more || expectation.failed()) break;
     }
+    writeTraceBlock();
     std::cout.flush();
     return expectPath.empty() ? 0 : expectation.finish(sim.frames());
 }

@@ -44,6 +44,7 @@ public:
     }
     // Whether draw calls are kept (tests and traces); the solver turns this off.
     void recordDraws(bool on) { recordDraws_ = on; }
+    bool keepsDrawing() const override { return recordDraws_; }
 
     // --- what happened ---
     long framesShown() const { return framesShown_; }

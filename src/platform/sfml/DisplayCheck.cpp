@@ -9,16 +9,23 @@
 
 namespace quill {
 
-std::optional<std::string> displayProblem() {
-    ::Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        XCloseDisplay(display);
-        return std::nullopt;
-    }
+DisplayCheck::DisplayCheck() {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ != nullptr) return;
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0')
-        return std::string("cannot open a display: DISPLAY is not set; is an X server running?");
-    return "cannot open the display '" + std::string(name) + "'; is an X server running?";
+        problem_ = "cannot open a display: DISPLAY is not set; is an X server running?";
+    else
+        problem_ = "cannot open the display '" + std::string(name) + "'; is an X server running?";
+}
+
+DisplayCheck::~DisplayCheck() {
+    if (display_ != nullptr) XCloseDisplay(static_cast<::Display*>(display_));
+}
+
+std::optional<std::string> displayProblem() {
+    static const DisplayCheck check;
+    return check.problem();
 }
 
 }  // namespace quill

@@ -95,17 +95,20 @@ void SfmlPlatform::createWindow(const std::string& title) {
 }
 
 void SfmlPlatform::openWindow() {
-    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
     const sf::ContextSettings settings(24, 8, 0);
     if (!window_) window_.emplace();
     if (fullscreen_) {
-        window_->create(desktop, title_, sf::Style::Fullscreen, settings);
+        window_->create(sf::VideoMode::getDesktopMode(), title_, sf::Style::Fullscreen, settings);
     } else {
         const unsigned scale = options_.scale == 0 ? 1 : options_.scale;
         const sf::VideoMode mode(kPictureWidth * scale, kPictureHeight * scale, 32);
         window_->create(mode, title_, sf::Style::Resize | sf::Style::Close, settings);
         // In the middle of the desktop: SFML 2.5 centres the height against the screen's
-        // width, which puts the bottom of the window off a 16:9 or 16:10 screen.
+        // width, which puts the bottom of the window off a 16:9 or 16:10 screen. The
+        // desktop is asked for once the window is there: SFML then asks over the window's
+        // own connection to the X server instead of opening and closing one more (each
+        // costs several round trips, and a start-up on a busy machine waits for every one).
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
         window_->setPosition(sf::Vector2i((static_cast<int>(desktop.width) - static_cast<int>(mode.width)) / 2,
                                           (static_cast<int>(desktop.height) - static_cast<int>(mode.height)) / 2));
     }
