@@ -10,6 +10,9 @@
 //   v.field(name, value)               a traced number or flag (bool, int, unsigned, std::uint8_t, float)
 //   v.hidden(name, value)              hashed but not traced (also enums, Color and Rect)
 // Values are passed by reference to the state's own members.
+// The lists below look alike line for line (a name, then the member): each names the
+// fields of its own record, and writing them out is what makes the trace's order and
+// names plain to read, so they are kept as lists rather than generated.
 //   v.screen(name, shown, finished)    the screen on show: title, intro, play or ending
 //   v.event(name, event)               the last event taken, by name, or null
 //   v.view(name, view)                 the camera as [centre x, centre y, half width, half height]

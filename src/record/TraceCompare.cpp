@@ -90,6 +90,8 @@ private:
         }
     }
 
+    // An array's loop is the object's without the keys; the two are kept apart because
+    // each names its members' paths its own way (".name" and "[i]").
     bool array(const std::string& path, std::string& error) {
         ++at_;
         skipSpace();

@@ -127,24 +127,10 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    void begin(const char* name) {
-        key(name);
-        put('{');
-        first_ = true;
-    }
-    void end() {
-        put('}');
-        first_ = false;
-    }
-    void beginList(const char* name) {
-        key(name);
-        put('[');
-        first_ = true;
-    }
-    void endList() {
-        put(']');
-        first_ = false;
-    }
+    void begin(const char* name) { open(name, '{'); }
+    void end() { close('}'); }
+    void beginList(const char* name) { open(name, '['); }
+    void endList() { close(']'); }
     void field(const char* name, bool b) {
         key(name);
         put(b ? std::string_view("true") : std::string_view("false"));
@@ -239,6 +225,17 @@ public:
     }
 
     // Before a value: the comma, and the key unless inside a list.
+    // An object or a list: its key (none inside a list), its bracket, and no comma before
+    // its first member.
+    void open(const char* name, char bracket) {
+        key(name);
+        put(bracket);
+        first_ = true;
+    }
+    void close(char bracket) {
+        put(bracket);
+        first_ = false;
+    }
     void key(const char* name) {
         if (!first_) put(',');
         first_ = false;

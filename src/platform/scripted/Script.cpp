@@ -126,16 +126,12 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
             script.recording = RecordingHeader{args[2], *seconds};
             continue;
         }
-        if (verb == "press" || verb == "release") {
-            command.kind = verb == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
-            if (args.empty()) return fail("'" + verb + "' needs at least one key");
-            for (const std::string& k : args) {
-                const auto code = keyFromName(k);
-                if (!code) return fail("unknown key '" + k + "'");
-                command.keys.push_back(*code);
-            }
-        } else if (verb == "held") {
-            command.kind = ScriptCommand::Kind::Held;
+        if (verb == "press" || verb == "release" || verb == "held") {
+            // A recording's "held" line may name no key at all: nothing was held.
+            command.kind = verb == "press"     ? ScriptCommand::Kind::Press
+                           : verb == "release" ? ScriptCommand::Kind::Release
+                                               : ScriptCommand::Kind::Held;
+            if (args.empty() && verb != "held") return fail("'" + verb + "' needs at least one key");
             for (const std::string& k : args) {
                 const auto code = keyFromName(k);
                 if (!code) return fail("unknown key '" + k + "'");

@@ -10,32 +10,11 @@ void ScriptedPlatform::loadSound(SoundId id, const std::string& path) {
     soundLoaded_[index(id)] = std::ifstream(path).good();
 }
 
-void ScriptedPlatform::draw(const Sprite& sprite) {
-    if (!recordDraws_) return;
-    DrawCall call;
-    call.kind = DrawCall::Kind::Sprite;
-    call.sprite = sprite;
-    call.view = view_;
-    drawing_.push_back(call);
-}
+void ScriptedPlatform::draw(const Sprite& sprite) { keep(DrawCall::Kind::Sprite, &DrawCall::sprite, sprite); }
 
-void ScriptedPlatform::draw(const Text& text) {
-    if (!recordDraws_) return;
-    DrawCall call;
-    call.kind = DrawCall::Kind::Text;
-    call.text = text;
-    call.view = view_;
-    drawing_.push_back(call);
-}
+void ScriptedPlatform::draw(const Text& text) { keep(DrawCall::Kind::Text, &DrawCall::text, text); }
 
-void ScriptedPlatform::draw(const Rect& rect) {
-    if (!recordDraws_) return;
-    DrawCall call;
-    call.kind = DrawCall::Kind::Rect;
-    call.rect = rect;
-    call.view = view_;
-    drawing_.push_back(call);
-}
+void ScriptedPlatform::draw(const Rect& rect) { keep(DrawCall::Kind::Rect, &DrawCall::rect, rect); }
 
 void ScriptedPlatform::display() {
     ++framesShown_;

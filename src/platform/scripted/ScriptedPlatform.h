@@ -88,6 +88,17 @@ public:
     SoundStatus status(SoundId id) const override { return status_[index(id)]; }
 
 private:
+    // Keeps one draw call, with the view it was drawn through, when drawing is kept.
+    template <typename T>
+    void keep(DrawCall::Kind kind, T DrawCall::*member, const T& what) {
+        if (!recordDraws_) return;
+        DrawCall call;
+        call.kind = kind;
+        call.*member = what;
+        call.view = view_;
+        drawing_.push_back(call);
+    }
+
     static std::size_t index(SoundId id) { return static_cast<std::size_t>(id); }
 
     EventQueue events_;
