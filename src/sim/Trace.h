@@ -20,8 +20,8 @@ struct FrameOutput {
     SoundStatus music;
 };
 
-// Writes `f` at `out` as printf's "%.9g" spells it (the shortest digits that read back
-// to the same float), or "null" when it is not finite; returns the end. `out` needs
+// Writes `f` at `out` as printf's "%.9g" spells it (nine significant digits, trailing
+// zeros dropped), or "null" when it is not finite; returns the end. `out` needs
 // room for kTraceNumberRoom characters.
 constexpr int kTraceNumberRoom = 32;
 char* formatTraceNumber(char* out, float f);

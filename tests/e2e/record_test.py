@@ -78,13 +78,14 @@ def field(lines, name):
     return ['"%s":' % name in line and line.split('"%s":' % name)[1].split(",")[0] for line in lines]
 
 
+def frames_in(text):
+    """The frames a recording's (or a script's) text plays: the sum of its 'frames N' lines."""
+    return sum(int(line.split()[1]) for line in text.splitlines() if line.startswith("frames "))
+
+
 def count_frames(recording):
-    total = 0
     with open(recording) as f:
-        for line in f:
-            if line.startswith("frames "):
-                total += int(line.split()[1])
-    return total
+        return frames_in(f.read())
 
 
 def case_level(args, x, checks):
@@ -129,7 +130,7 @@ def case_level(args, x, checks):
         text = f.read()
     at = text.find("event keypress Right\n")
     if checks.check(at >= 0, "the recording holds the press of Right"):
-        frame = 1 + sum(int(l.split()[1]) for l in text[:at].splitlines() if l.startswith("frames "))
+        frame = 1 + frames_in(text[:at])
         changed = os.path.join(workdir, "changed.rec")
         with open(changed, "w") as f:
             f.write(text[:at] + "event lostfocus\n" + text[at:])
