@@ -381,12 +381,16 @@ TEST(LevelLoader, BadHeaderTokenKeepsThePreviousValues) {
 }
 
 // The loader's own choice when the working values are never read in a call (a missing
-// file, or one that ends inside block 1): header positions 0, tile code 1.
+// file, one that cannot be read, or one that ends inside block 1): header positions 0,
+// tile code 1.
 TEST(LevelLoader, MissingOrEmptyFileGivesAnOpenRoomAtTheOrigin) {
     TempDir dir;
+    // A folder opens as a file would, and its first read fails ("Is a directory"); a read
+    // of /proc/self/mem at its start fails with an I/O error. Either reads as nothing.
     const std::string paths[] = {dir.missing(), dir.write("empty.txt", ""),
                                  dir.write("blank.txt", " \n\t\n"),
-                                 dir.write("letter.txt", "q 1 2 3")};
+                                 dir.write("letter.txt", "q 1 2 3"), dir.path().string(),
+                                 "/proc/self/mem"};
     for (const std::string& path : paths) {
         TileMap fresh;
         fresh.loadLevel(1, path);

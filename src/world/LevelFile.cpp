@@ -2,8 +2,8 @@
 #include "world/LevelFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -21,10 +21,26 @@ std::optional<std::int32_t> levelValue(std::string_view token) {
     return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::string> readLevelText(const std::string& path) {
+    // Read whole with C's stdio, which reports a failed read as an error to test: a C++
+    // file buffer read directly throws instead (a folder opens, then its first read fails
+    // with "Is a directory").
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    std::string text;
+    char block[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return text;
+}
+
 LevelFile::LevelFile(const std::string& path) {
-    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-    opened_ = file->is_open();
-    in_ = std::move(file);
+    std::optional<std::string> text = readLevelText(path);
+    opened_ = text.has_value();
+    in_ = std::make_unique<std::istringstream>(text ? std::move(*text) : std::string());
 }
 
 LevelFile LevelFile::fromText(std::string text) {

@@ -18,6 +18,10 @@
 
 namespace quill {
 
+// The whole text of the file at `path`, or nothing when it cannot be read: missing, a
+// folder, no permission, or a read that fails part way (an I/O error). Never throws.
+std::optional<std::string> readLevelText(const std::string& path);
+
 // The value of one token, or nothing when it is not a whole 32-bit integer. A token
 // counts as a whole, to its last byte: "12abc" and "12\0" followed by "7" are not numbers.
 std::optional<std::int32_t> levelValue(std::string_view token);
@@ -30,7 +34,8 @@ struct LevelToken {
 
 class LevelFile {
 public:
-    // Opens the file at `path`; a file that cannot be opened reads as empty (see opened()).
+    // Reads the file at `path` (readLevelText); one that cannot be read reads as empty
+    // (see opened()).
     explicit LevelFile(const std::string& path);
     // Reads `text` as the file's contents.
     static LevelFile fromText(std::string text);

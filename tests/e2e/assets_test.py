@@ -5,6 +5,7 @@ repository's with one thing taken away or spoilt:
   no-sprites, no-font, no-gush, no-click, no-spring, no-ding, no-music, no-level
                       that one file is missing
   no-assets           there is no assets/ folder at all
+  level-is-folder     assets/level1.txt is a folder: it opens, and its first read fails
   level-cut-short     level1.txt ends in the middle of the first room
   level-with-letter   level1.txt has a letter among the first room's tile codes
 In every case the window opens, frames keep coming through the title and in play, the
@@ -23,7 +24,7 @@ import e2e  # noqa: E402
 MISSING = {"no-sprites": "sprites.png", "no-font": "minecraftia.ttf", "no-gush": "gush.wav",
            "no-click": "click.wav", "no-spring": "spring.wav", "no-ding": "ding.wav",
            "no-music": "vezorezove.ogg", "no-level": "level1.txt"}
-CASES = sorted(MISSING) + ["no-assets", "level-cut-short", "level-with-letter"]
+CASES = sorted(MISSING) + ["no-assets", "level-is-folder", "level-cut-short", "level-with-letter"]
 
 
 def level_text(args):
@@ -56,6 +57,10 @@ def workdir_for(args, case):
         workdir = e2e.prepare_workdir(args, name, fill_in=False, own_world=False)
         shutil.rmtree(os.path.join(workdir, "assets"))
         return workdir
+    if case == "level-is-folder":
+        workdir = e2e.prepare_workdir(args, name, fill_in=False, own_world=False, remove=["level1.txt"])
+        os.makedirs(os.path.join(workdir, "assets", "level1.txt"))
+        return workdir
     return e2e.prepare_workdir(args, name, fill_in=False, own_world=False,
                                replace={"level1.txt": spoilt_level(args, case)})
 
@@ -76,7 +81,7 @@ def main():
     checks = e2e.Checks()
     workdir = workdir_for(args, args.case)
     assets = os.path.join(workdir, "assets")
-    has = {f: os.path.exists(os.path.join(assets, f)) for f in e2e.ASSET_FILES}
+    has = {f: os.path.isfile(os.path.join(assets, f)) for f in e2e.ASSET_FILES}
     print("assets present:", " ".join(f for f in e2e.ASSET_FILES if has[f]) or "none")
     with e2e.Xvfb(os.path.join(workdir, "xvfb.log")) as x, e2e.Game(args, x, workdir) as game:
         t_play = None

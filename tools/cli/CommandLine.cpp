@@ -124,8 +124,16 @@ int CommandLine::cannotRead(const std::string& path, const std::string& what) co
 }
 
 bool CommandLine::readable(const std::string& path) {
+    // Read to the end: a folder opens, and so does a file whose reading fails part way;
+    // the stream's read catches the library's error and leaves the stream bad.
     std::error_code ec;
-    return !std::filesystem::is_directory(path, ec) && std::ifstream(path).is_open();
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    char block[4096];
+    while (in.read(block, sizeof block)) {
+    }
+    return !in.bad();
 }
 
 void CommandLine::printHelp(std::ostream& out) const {

@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
             return frame.has_value();
         });
     if (const auto status = cli.parse(argc, argv)) return *status;
+    if (options.paths.levels != quill::kLevelFile && !cli.readable(options.paths.levels))
+        return cli.cannotRead(options.paths.levels, "level file");
     if (!quill::PictureWindow::displayAvailable(cli.program())) return 2;
     std::string error;
     const auto script = quill::loadScript(scriptPath, error);
