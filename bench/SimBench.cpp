@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "sim/Simulation.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "platform/scripted/ScriptedPlatform.h"
 
 namespace {

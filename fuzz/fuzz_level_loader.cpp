@@ -122,8 +122,8 @@ TileMap expectedLoad(TileMap map, int n, const std::string& text, bool fileExist
         map.strangerPos = {px(working[0]), px(working[1])};
         map.itemPos = {px(working[2]), px(working[3])};
         map.catPos = {px(working[4]), px(working[5])};
-        for (int r = 0; r < quill::kRows; ++r)
-            for (int c = 0; c < quill::kColumns; ++c) {
+        for (int r = 0; r < quill::kGridRows; ++r)
+            for (int c = 0; c < quill::kGridColumns; ++c) {
                 reader.read(code);
                 quill::Tile& t = map.at(c, r);
                 t.solid = code == 0 || code == 2 || code == 3;
@@ -145,8 +145,8 @@ void compare(const TileMap& got, const TileMap& want) {
     if (!samePosition(got.strangerPos, want.strangerPos)) broken("strangerPos differs");
     if (!samePosition(got.itemPos, want.itemPos)) broken("itemPos differs");
     if (!samePosition(got.catPos, want.catPos)) broken("catPos differs");
-    for (int c = 0; c < quill::kColumns; ++c)
-        for (int r = 0; r < quill::kRows; ++r) {
+    for (int c = 0; c < quill::kGridColumns; ++c)
+        for (int r = 0; r < quill::kGridRows; ++r) {
             const quill::Tile &g = got.at(c, r), &w = want.at(c, r);
             if (g.solid != w.solid) broken("solid flag differs", c, r);
             if (g.code != w.code) broken("code differs", c, r);
@@ -155,8 +155,8 @@ void compare(const TileMap& got, const TileMap& want) {
 
 // The rules' invariants of a map that has had at least one level loaded.
 void checkAllowed(const TileMap& map) {
-    for (int c = 0; c < quill::kColumns; ++c)
-        for (int r = 0; r < quill::kRows; ++r) {
+    for (int c = 0; c < quill::kGridColumns; ++c)
+        for (int r = 0; r < quill::kGridRows; ++r) {
             const quill::Tile& t = map.at(c, r);
             if (t.code == 3) broken("a stored code of 3", c, r);
             if (t.solid && t.code != 0 && t.code != 1 && t.code != 2)
@@ -182,8 +182,8 @@ TileMap heldMap() {
     map.strangerPos = {96, 64};
     map.itemPos = {-32, 320};
     map.catPos = {608, 352};
-    for (int c = 0; c < quill::kColumns; ++c)
-        for (int r = 0; r < quill::kRows; ++r) {
+    for (int c = 0; c < quill::kGridColumns; ++c)
+        for (int r = 0; r < quill::kGridRows; ++r) {
             quill::Tile& t = map.at(c, r);
             constexpr int kCodes[] = {0, 1, 2, 4, -1};
             t.code = kCodes[(c + r) % 5];

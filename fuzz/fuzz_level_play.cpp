@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Soak.h"
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "sim/Simulation.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keys.h"
-#include "platform/scripted/Script.h"
+#include "game/Keys.h"
+#include "sim/Script.h"
 
 namespace {
 

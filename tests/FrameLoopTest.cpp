@@ -49,8 +49,8 @@ TEST(FrameLoopEvents, AQuietFrameRepeatsTheLastEventTaken) {
 TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
     // Each tile a different non-solid code, so each draw call names its tile by its cell.
     scenario::LevelBlock block;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) block.set(c, r, 4 + r * kColumns + c);
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c) block.set(c, r, 4 + r * kGridColumns + c);
     block.header[testlevels::kTileRow] = 3;
     Scenario s({block});
     s.frames(1);
@@ -58,7 +58,7 @@ TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
     const std::vector<DrawCall>& calls = s.lastFrame();
     ASSERT_GE(calls.size(), static_cast<std::size_t>(kTileCount));
     for (int i = 0; i < kTileCount; ++i) {
-        const int r = i / kColumns, c = i % kColumns;
+        const int r = i / kGridColumns, c = i % kGridColumns;
         const DrawCall& call = calls[static_cast<std::size_t>(i)];
         ASSERT_EQ(call.kind, DrawCall::Kind::Sprite);
         EXPECT_EQ(call.sprite.x, 32.0f * c) << "draw call " << i;
@@ -338,9 +338,9 @@ TEST(FrameLoopQuit, ACloseEndsTheLoopAfterTheCurrentFrameIsShown) {
 
 void expectTiles(const std::vector<DrawCall>& drawn) {
     ASSERT_GE(drawn.size(), static_cast<std::size_t>(kTileCount));
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
-            const DrawCall& d = drawn[static_cast<std::size_t>(r * kColumns + c)];
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c) {
+            const DrawCall& d = drawn[static_cast<std::size_t>(r * kGridColumns + c)];
             ASSERT_EQ(d.kind, DrawCall::Kind::Sprite);
             ASSERT_EQ(d.sprite.image, ImageId::TileSheet);
             ASSERT_EQ(d.sprite.x, 32.0f * c);

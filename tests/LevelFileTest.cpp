@@ -40,20 +40,20 @@ TEST(LevelBlock, WritesTheHeaderLineThenTwelveRowsAndReadsBackTheSame) {
     EXPECT_EQ(line.substr(0, 12), "109 110 111 ");
     int rows = 1;
     while (std::getline(lines, line)) ++rows;
-    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(rows, kGridRows);
     EXPECT_EQ(written.back(), '\n');
 
     // Two blocks one after the other: each read gets its own, then the end.
     LevelBlock second = numberedBlock();
-    second.codes[kRows - 1][kColumns - 1] = 0;
+    second.codes[kGridRows - 1][kGridColumns - 1] = 0;
     LevelFile file = LevelFile::fromText(written + text(second));
     LevelBlock read;
     ASSERT_TRUE(readBlock(file, read));
     EXPECT_EQ(text(read), written);
     EXPECT_EQ(read.strangerColumn, -7);
-    EXPECT_EQ(read.code(0, 1), 109 + kColumns);
+    EXPECT_EQ(read.code(0, 1), 109 + kGridColumns);
     ASSERT_TRUE(readBlock(file, read));
-    EXPECT_EQ(read.code(kColumns - 1, kRows - 1), 0);
+    EXPECT_EQ(read.code(kGridColumns - 1, kGridRows - 1), 0);
     EXPECT_FALSE(readBlock(file, read));
 }
 

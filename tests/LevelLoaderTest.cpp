@@ -60,15 +60,15 @@ void expectHeader(const TileMap& map, const std::array<int, testlevels::kHeaderC
 // The map holds exactly this block.
 void expectHolds(const TileMap& map, const LevelBlock& block, const std::string& where) {
     expectHeader(map, block.header, where);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c)
             expectTile(map, c, r, block.code(c, r), block.header[0], where);
 }
 
 // Every tile shows the same code read.
 void expectAllTiles(const TileMap& map, int codeRead, int tileRow, const std::string& where) {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) expectTile(map, c, r, codeRead, tileRow, where);
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c) expectTile(map, c, r, codeRead, tileRow, where);
 }
 
 void expectSameMap(const TileMap& a, const TileMap& b, const std::string& where) {
@@ -95,8 +95,8 @@ std::vector<LevelBlock> fiveBlocks() {
     for (int b = 1; b <= 5; ++b) {
         LevelBlock block;
         block.setHeader({b, b + 1, b + 2, 10 + b, 9 - b, 2 * b, 3, 19 - b, 11 - b});
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) block.set(c, r, codes[(c * 7 + r * 3 + b * 5) % 8]);
+        for (int r = 0; r < kGridRows; ++r)
+            for (int c = 0; c < kGridColumns; ++c) block.set(c, r, codes[(c * 7 + r * 3 + b * 5) % 8]);
         blocks.push_back(block);
     }
     return blocks;
@@ -162,8 +162,8 @@ TEST(LevelLoader, ReadsTheWorkedExampleBlock) {
     EXPECT_EQ(map.itemPos.y, 320.0f);
     EXPECT_EQ(map.catPos.x, 288.0f);
     EXPECT_EQ(map.catPos.y, 320.0f);
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
             const Tile& tile = map.at(c, r);
             CellRect cell{64, 64, 32, 32};
             bool solid = false;
@@ -320,8 +320,8 @@ TEST(LevelLoader, BadTokenInBlockTwoFailsEveryLaterRead) {
         two.loadLevel(2, path);
         expectHeader(two, blocks[1].header, where);
         const int tileRow = blocks[1].header[0];
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kGridRows; ++r)
+            for (int c = 0; c < kGridColumns; ++c) {
                 const bool beforeBad = r < 4 || (r == 4 && c < 7);
                 expectTile(two, c, r, beforeBad ? blocks[1].code(c, r) : workingAfter(k.codeBefore), tileRow,
                            where + ", level 2");
@@ -408,7 +408,7 @@ TEST(LevelLoader, MissingOrEmptyFileGivesAnOpenRoomAtTheOrigin) {
 TEST(LevelLoader, FileEndingInsideBlockOne) {
     LevelBlock block;
     block.setHeader({3, 1, 2, 4, 5, 6, 7, 8, 9});
-    for (int c = 0; c < kColumns; ++c) block.set(c, 0, c % 2 == 0 ? 0 : 7);
+    for (int c = 0; c < kGridColumns; ++c) block.set(c, 0, c % 2 == 0 ? 0 : 7);
     block.set(4, 1, 3);
     const std::vector<std::string> all = testlevels::tokens({block});
     struct Case {
@@ -427,7 +427,7 @@ TEST(LevelLoader, FileEndingInsideBlockOne) {
         expectHeader(map, header, where);
         int working = 1;
         for (int i = 0; i < kTileCount; ++i) {
-            const int r = i / kColumns, c = i % kColumns;
+            const int r = i / kGridColumns, c = i % kGridColumns;
             if (testlevels::kHeaderCount + i < k.integers) {
                 expectTile(map, c, r, block.code(c, r), header[0], where);
                 working = workingAfter(block.code(c, r));

@@ -241,8 +241,8 @@ TEST(RulesAction, TheTurningItemOpensTheTileUnderItsCentreOnlyInsideTheGrid) {
         s.placeVodiv(c.vodivX);
         s.run("press X\nframes 33\n");
         ASSERT_TRUE(g.goalMarker.itemUsed);
-        for (int col = 0; col < kColumns; ++col)
-            for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kGridColumns; ++col)
+            for (int row = 0; row < kGridRows; ++row) {
                 const bool opens = col == c.openColumn && row == c.openRow;
                 EXPECT_EQ(g.tileMap.at(col, row).solid, before.at(col, row).solid && !opens)
                     << "tile " << col << "," << row;

@@ -53,7 +53,7 @@ TEST_P(SolidTouch, BothQueriesAnswerAsTheRulesSay) {
 
 std::vector<Cell> column0() {
     std::vector<Cell> cells;
-    for (int r = 0; r < kRows; ++r) cells.push_back({0, r});
+    for (int r = 0; r < kGridRows; ++r) cells.push_back({0, r});
     return cells;
 }
 

@@ -4,7 +4,7 @@
 
 #include "actors/Lines.h"
 #include "actors/Motion.h"
-#include "platform/Platform.h"
+#include "world/Drawing.h"
 #include "world/SheetLayout.h"
 
 namespace quill {

@@ -6,7 +6,7 @@
 
 #include "actors/Lines.h"
 #include "actors/Motion.h"
-#include "platform/Platform.h"
+#include "world/Drawing.h"
 
 namespace quill {
 

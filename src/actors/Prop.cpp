@@ -95,7 +95,7 @@ bool withinReach(const Prop& item, const Player& player) {
 bool tileUnderCentre(float x, float y, int& column, int& row) {
     const float c = std::trunc((x + kCentreOffset) / kTileSize);
     const float r = std::trunc((y + kCentreOffset) / kTileSize);
-    if (!(c >= 0 && c < kColumns && r >= 0 && r < kRows)) return false;
+    if (!(c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows)) return false;
     column = static_cast<int>(c);
     row = static_cast<int>(r);
     return true;

@@ -3,7 +3,7 @@
 // the tiles and the room's edges; they take no input and have no animation.
 #pragma once
 
-#include "platform/Platform.h"
+#include "world/Drawing.h"
 #include "world/SheetLayout.h"
 
 namespace quill {

@@ -3,13 +3,12 @@
 // A GameState can be copied with `=` (the solver and the benchmarks go back to a saved
 // moment that way), compared, and hashed every frame (the simulator's trace carries the
 // hash, so two runs, two builds or two platforms can be shown to play the same game).
-// What is not state lives in `Game` beside it: the platform, the asset paths, the fixed
-// texts (a caption names its `Line`, it does not hold the text).
+// What is not state lives beside it: the level file's numbers in `Game`, the fixed texts
+// (a caption names its `Line`, it does not hold the text).
 //
 // Input is not state either. The keys held in a frame and the window events still
-// waiting are kept by the platform (its event queue and key table, src/platform), which
-// the frame reads through `Platform::pollEvent` and `Platform::isKeyHeld`; the one event
-// taken is copied into `lastEvent`, and from then on it is state.
+// waiting are kept by the front end, which hands the frame its FrameInput (Frame.h); the
+// one event taken is copied into `lastEvent`, and from then on it is state.
 #pragma once
 
 #include <array>
@@ -21,13 +20,14 @@
 #include "actors/Lines.h"
 #include "actors/Player.h"
 #include "actors/Prop.h"
-#include "platform/Platform.h"
+#include "game/Frame.h"
 #include "world/TileMap.h"
 
 namespace quill {
 
-// Which screen the game is on. The ending is the frame loop with gameFinished set.
-enum class Screen : std::uint8_t { Title, Intro, Play };
+// The screens, named once: the title, the intro, play, and the ending (play with
+// gameFinished set).
+enum class Screen : std::uint8_t { Title, Intro, Play, Ending };
 
 // A text on screen as the state keeps it: which line, and how it is shown.
 struct ShownText {
@@ -37,18 +37,16 @@ struct ShownText {
     float x = 0, y = 0;
 
     std::string_view text() const { return lineText(line); }
-    // The drawing record for the platform.
-    Text drawn() const { return Text{std::string(text()), size, color, x, y}; }
 };
 
 // Fields in the order start-up builds them.
 struct GameState {
+    // The screen of the frame last shown: the title, the intro or play (the ending is
+    // play with gameFinished set; shownScreen names all four).
     Screen screen = Screen::Title;
-    Screen shownScreen = Screen::Title;  // the screen of the last frame displayed
     bool gameFinished = false;
     View view;
-    Rect fadeOverlay;
-    std::uint8_t fadeAlpha = 0;
+    std::uint8_t fadeAlpha = 0;  // the fade overlay's alpha: black over the room at this alpha
     ShownText screenText;
     ShownText caption;
     TileMap tileMap;
@@ -69,6 +67,13 @@ struct GameState {
 
 static_assert(std::is_trivially_copyable_v<GameState>,
               "the game's state must stay a plain value: no strings, pointers or containers");
+
+// The screen the frame last shown was on, of the four.
+constexpr Screen shownScreen(const GameState& s) {
+    return s.screen == Screen::Play && s.gameFinished ? Screen::Ending : s.screen;
+}
+// "title", "intro", "play" or "ending": the trace's and the page's word for it.
+const char* screenName(Screen screen);
 
 // A 64-bit checksum of every field (StateFields.h lists them), the same on every build
 // of the same source. Two states with equal fields have equal hashes; any one field

@@ -2,7 +2,6 @@
 // cat greets Vodiv once per level, X or C uses the action item by its type, and
 // touching the revealed goal marker ends the level. Run before the actors move.
 #include "game/Game.h"
-#include "platform/Keys.h"
 #include "world/SheetLayout.h"
 
 namespace quill {
@@ -26,39 +25,47 @@ constexpr float kSpringVx = 1.5f, kSpringVy = -28.5f;
 }  // namespace
 
 bool Game::nearPlayer(float x, float y) const {
-    return centreDistance(player.x, player.y, x, y) < kNear;
+    return centreDistance(state.player.x, state.player.y, x, y) < kNear;
 }
 
 // The speaker's line in the caption, 60 px left of and 16 px above its cell.
 void Game::showLine(Color color, Line speech, float x, float y) {
+    ShownText& caption = state.caption;
     caption.color = color;
     caption.line = speech;
     caption.x = x - kLineLeft;
     caption.y = y - kLineUp;
 }
 
-void Game::applyTalkAndActions() {
+void Game::applyTalkAndActions(StepIO& io) {
+    GameState& s = state;
+    Player& player = s.player;
+    Character& stranger = s.stranger;
+    Prop& actionItem = s.actionItem;
+    GoalMarker& goalMarker = s.goalMarker;
+    auto& flyingPieces = s.flyingPieces;
     // The stranger talks until the item has been used.
     if (nearPlayer(stranger.x, stranger.y) && !goalMarker.itemUsed)
         showLine(kStrangerColor, stranger.speech, stranger.x, stranger.y);
 
     // The cat greets once per level and always has the last word over the stranger.
+    const Character& cat = s.cat;
     if (nearPlayer(cat.x, cat.y)) {
-        if (catGreetingPending) {
-            platform->play(SoundId::Ding);
-            catGreetingPending = false;
+        if (s.catGreetingPending) {
+            io.send(SoundId::Ding, SoundAction::Play);
+            s.catGreetingPending = false;
         }
         showLine(kCatColor, cat.speech, cat.x, cat.y);
     }
 
     // The action key, held (not pressed), within reach of an unused item, uses it by its type.
-    const bool actionHeld = platform->isKeyHeld(key::X) || platform->isKeyHeld(key::C);
+    const bool actionHeld = io.in.held.has(key::X) || io.in.held.has(key::C);
     if (!actionHeld || goalMarker.itemUsed || !withinReach(actionItem, player)) return;
 
     switch (actionItem.type) {
     case kGushItem:  // the gush: throws the pieces left and pushes the stranger up and left
         showLine(kVodivColor, player.speech, player.x, player.y);
-        platform->play(SoundId::Gush);
+        io.send(SoundId::Gush, SoundAction::Play);
         flyingPieces[0].vx = kFirstPieceVx;
         flyingPieces[0].vy = kPieceVy;
         flyingPieces[1].vx = kSecondPieceVx;
@@ -77,18 +84,18 @@ void Game::applyTalkAndActions() {
         if (angle < kTurnOpen) {
             stranger.cellFrozen = true;
             if (stranger.type == kInsurerType) stranger.setCell(ImageId::ActorSheet, sheet::kInsurerStartled);
-            platform->play(SoundId::Click);
+            io.send(SoundId::Click, SoundAction::Play);
             // Only a tile inside the grid can open.
             int column = 0, row = 0;
             if (tileUnderCentre(actionItem.x, actionItem.y, column, row))
-                tileMap.at(column, row).solid = false;
+                s.tileMap.at(column, row).solid = false;
             goalMarker.itemUsed = true;
         }
         break;
     }
     case kSpringItem:  // the spring: flings the stranger steeply up
         showLine(kVodivColor, player.speech, player.x, player.y);
-        platform->play(SoundId::Spring);
+        io.send(SoundId::Spring, SoundAction::Play);
         actionItem.setCell(ImageId::ActorSheet, sheet::kSpringSprung);
         stranger.vx = kSpringVx;
         stranger.vy = kSpringVy;
@@ -99,10 +106,10 @@ void Game::applyTalkAndActions() {
     }
 }
 
-void Game::checkGoal() {
-    if (reachesGoal(player, goalMarker) && !levelComplete) {
-        levelComplete = true;
-        platform->play(SoundId::Ding);
+void Game::checkGoal(StepIO& io) {
+    if (reachesGoal(state.player, state.goalMarker) && !state.levelComplete) {
+        state.levelComplete = true;
+        io.send(SoundId::Ding, SoundAction::Play);
     }
 }
 

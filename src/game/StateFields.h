@@ -13,10 +13,10 @@
 // The lists below look alike line for line (a name, then the member): each names the
 // fields of its own record, and writing them out is what makes the trace's order and
 // names plain to read, so they are kept as lists rather than generated.
-//   v.screen(name, shown, finished)    the screen on show: title, intro, play or ending
+//   v.screen(name, state)              the screen on show: title, intro, play or ending
 //   v.event(name, event)               the last event taken, by name, or null
 //   v.view(name, view)                 the camera as [centre x, centre y, half width, half height]
-//   v.sprite(sprite, angle)            an actor's picture: "angle" (when asked) and "cell" [left, top]
+//   v.sprite(sprite, angle)            an actor's look: "angle" (when asked) and "cell" [left, top]
 //   v.line(name, line)                 a line of text, written out
 //   v.color(name, color)               [r, g, b, a]
 //   v.frameOutput()                    where the trace writes what the frame sent out
@@ -87,8 +87,7 @@ void visitProp(V& v, const Prop& p, bool traceType, bool traceAngle) {
 // Every field of `s`, in the trace's order.
 template <typename V>
 void visitState(V& v, const GameState& s) {
-    v.hidden("screen", s.screen);
-    v.screen("screen", s.shownScreen, s.gameFinished);
+    v.screen("screen", s);
     v.field("level", s.levelNumber);
     v.field("paused", s.paused);
     v.field("levelComplete", s.levelComplete);
@@ -99,7 +98,6 @@ void visitState(V& v, const GameState& s) {
     v.hidden("lastEventOnEnding", s.lastEventOnEnding);
     v.hidden("catGreetingPending", s.catGreetingPending);
     v.view("view", s.view);
-    v.hidden("fadeOverlay", s.fadeOverlay);
     v.hidden("screenText.line", s.screenText.line);
     v.hidden("screenText.size", s.screenText.size);
     v.hidden("screenText.color", s.screenText.color);

@@ -24,7 +24,7 @@ public:
     void field(const char*, const T& v) { add(v); }
     template <typename T>
     void hidden(const char*, const T& v) { add(v); }
-    void screen(const char*, Screen shown, bool) { add(shown); }
+    void screen(const char*, const GameState& s) { add(s.screen); }
     void event(const char*, const Event& e) {
         add(e.type);
         add(e.key);
@@ -36,10 +36,6 @@ public:
         add(s.cell.top);
         add(s.cell.width);
         add(s.cell.height);
-        add(s.x);
-        add(s.y);
-        add(s.color);
-        add(s.mirrored);
         add(s.angle);
     }
     void line(const char*, Line l) { add(l); }
@@ -75,13 +71,6 @@ private:
         add(v.centerY);
         add(v.halfWidth);
         add(v.halfHeight);
-    }
-    void add(const Rect& r) {
-        add(r.x);
-        add(r.y);
-        add(r.width);
-        add(r.height);
-        add(r.color);
     }
 
     std::uint64_t h_ = 0xcbf29ce484222325ull;

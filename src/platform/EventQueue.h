@@ -1,16 +1,16 @@
-// EventQueue.h — the game's own event queue and held-key table.
+// EventQueue.h — the game's own event queue and held-key table, and the frame's input
+// taken from them.
 //
-// Both platforms feed every window event that arrives into `arrive`, which updates the
-// held keys at once (a key is held from its press to its release; losing the focus
-// releases every key), and the game takes at most one event per frame with `take`.
-// Keeping this in one place makes the scripted platform behave exactly like the window.
+// Every window event that arrives goes into `arrive`, which updates the held keys at once
+// (a key is held from its press to its release; losing the focus releases every key), and
+// each frame takes at most one event with `nextFrame`, which hands the frame its
+// FrameInput. The desktop window, the page, the simulator's scripts and the recorder's
+// picture of a replay all keep their input here, so they all behave alike.
 #pragma once
 
-#include <bitset>
 #include <deque>
 
-#include "platform/Keys.h"
-#include "platform/Platform.h"
+#include "game/Frame.h"
 
 namespace quill {
 
@@ -19,13 +19,13 @@ public:
     void arrive(const Event& event) {
         switch (event.type) {
         case EventType::KeyPressed:
-            if (validKey(event.key)) held_.set(static_cast<std::size_t>(event.key));
+            held_.add(event.key);
             break;
         case EventType::KeyReleased:
-            if (validKey(event.key)) held_.reset(static_cast<std::size_t>(event.key));
+            held_.remove(event.key);
             break;
         case EventType::LostFocus:
-            held_.reset();
+            held_.clear();
             break;
         default:
             break;
@@ -34,13 +34,9 @@ public:
     }
 
     // The held keys become exactly `keys`, with no event (a recording's `held` line).
-    template <typename Keys>
-    void hold(const Keys& keys) {
-        held_.reset();
-        for (const int k : keys)
-            if (validKey(k)) held_.set(static_cast<std::size_t>(k));
-    }
+    void hold(const KeySet& keys) { held_ = keys; }
 
+    // The oldest event waiting, taken from the queue; false when none waits.
     bool take(Event& event) {
         if (pending_.empty()) return false;
         event = pending_.front();
@@ -48,15 +44,24 @@ public:
         return true;
     }
 
-    const std::bitset<key::Count>& held() const { return held_; }
-    bool isHeld(int key) const { return validKey(key) && held_.test(static_cast<std::size_t>(key)); }
+    // The input of the next frame: at most one event taken, the keys held, and the clock
+    // and the music as the caller reads them.
+    FrameInput nextFrame(float clockSeconds, SoundStatus music) {
+        FrameInput in;
+        take(in.event);
+        in.held = held_;
+        in.clockSeconds = clockSeconds;
+        in.music = music;
+        return in;
+    }
+
+    const KeySet& held() const { return held_; }
+    bool isHeld(int key) const { return held_.has(key); }
     std::size_t pending() const { return pending_.size(); }
 
 private:
-    static bool validKey(int key) { return key >= 0 && key < key::Count; }
-
     std::deque<Event> pending_;
-    std::bitset<key::Count> held_;
+    KeySet held_;
 };
 
 }  // namespace quill

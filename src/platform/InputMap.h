@@ -18,8 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Keys.h"
-#include "platform/Platform.h"
+#include "game/Frame.h"
 
 namespace quill {
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/Drawing.h"
+
 namespace quill {
 
 struct PictureRect {
@@ -18,8 +20,6 @@ struct PictureRect {
         return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
     }
 };
-
-constexpr int kPictureWidth = 640, kPictureHeight = 384;
 
 inline PictureRect fitPicture(int windowWidth, int windowHeight) {
     if (windowWidth <= 0 || windowHeight <= 0) return {};

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "platform/Platform.h"
+#include "game/Picture.h"
 
 namespace quill {
 
@@ -43,7 +43,7 @@ struct PixelText {
     float stretchY = 1;       // vertical scale when the view is not square to the window
 };
 
-inline PixelText pixelText(const Text& text, const View& view, unsigned windowWidth,
+inline PixelText pixelText(const DrawText& text, const View& view, unsigned windowWidth,
                            unsigned windowHeight) {
     const float scaleX = static_cast<float>(windowWidth) / (2 * view.halfWidth);
     const float scaleY = static_cast<float>(windowHeight) / (2 * view.halfHeight);

@@ -36,10 +36,6 @@ bool Recorder::open(const std::string& path, const std::string& levelsSha256, st
     return true;
 }
 
-float Recorder::replayClock() const {
-    return static_cast<float>(clockBase_ + static_cast<double>(frames_ - framesAtBase_) / 120.0);
-}
-
 void Recorder::writePendingFrames() {
     if (pendingFrames_ == 0) return;
     ScriptCommand run;
@@ -54,24 +50,22 @@ void Recorder::line(const ScriptCommand& command) {
     buffer_ += formatCommand(command) + '\n';
 }
 
-void Recorder::frame(const Event& taken, const std::bitset<key::Count>& held,
-                     const std::vector<float>& clockReadings) {
+void Recorder::frame(const FrameInput& input, bool readClock) {
     if (!started_) {
         // The first title frame: the replay's clock starts where the real one stood.
-        header_.startupSeconds = clockReadings.empty() ? 0.0 : clockReadings.front();
-        clockBase_ = header_.startupSeconds;
+        header_.startupSeconds = readClock ? input.clockSeconds : 0.0;
+        replay_.setClock(header_.startupSeconds);
         buffer_ += recordingHeaderLine(header_) + '\n';
         started_ = true;
     }
-    for (const float reading : clockReadings) {
-        if (sameScreenDecisions(replayClock(), reading)) continue;
+    if (readClock && !sameScreenDecisions(replay_.clockSeconds(), input.clockSeconds)) {
         ScriptCommand clock;
         clock.kind = ScriptCommand::Kind::Clock;
-        clock.seconds = reading;
+        clock.seconds = input.clockSeconds;
         line(clock);
-        clockBase_ = reading;
-        framesAtBase_ = frames_;
+        replay_.setClock(input.clockSeconds);
     }
+    const Event& taken = input.event;
     if (taken.type != EventType::None) {
         ScriptCommand event;
         event.kind = ScriptCommand::Kind::Event;
@@ -80,19 +74,18 @@ void Recorder::frame(const Event& taken, const std::bitset<key::Count>& held,
             event.keys.push_back(taken.key >= 0 && taken.key < key::Count ? taken.key : -1);
         line(event);
         replay_.arrive(taken);
-        Event drained;
-        replay_.take(drained);
     }
-    if (replay_.held() != held) {
+    if (replay_.queue().held() != input.held) {
         ScriptCommand keys;
         keys.kind = ScriptCommand::Kind::Held;
         for (int k = 0; k < key::Count; ++k)
-            if (held.test(static_cast<std::size_t>(k))) keys.keys.push_back(k);
+            if (input.held.has(k)) keys.keys.push_back(k);
         line(keys);
-        replay_.hold(keys.keys);
+        replay_.hold(input.held);
     }
+    // The replay takes the frame's event (if any) as the game did.
+    replay_.nextFrame(SoundStatus::Stopped);
     ++pendingFrames_;
-    ++frames_;
 }
 
 bool Recorder::flush() {

@@ -1,12 +1,12 @@
 // Session.cpp — the real game's recording, trace and replay.
 #include "record/Session.h"
 
-#include "sim/Trace.h"
-
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "sim/Trace.h"
 
 namespace quill {
 namespace {
@@ -15,6 +15,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr auto kWriteEvery = std::chrono::milliseconds(500);  // well within a second
 
 }  // namespace
@@ -31,11 +32,10 @@ bool Session::open(const SessionOptions& options, const std::string& levelsPath,
         if (const auto& header = replayScript_->recording) {
             if (!options.force && !recordingFitsLevels(*header, options.replay, levelsPath, error))
                 return false;
-            replayInput_.setStartupSeconds(header->startupSeconds);
+            replayInput_.setClock(header->startupSeconds);
         }
         // A plain script plays as `quillibrant-sim --screens` plays it: from the title, the
         // clock at 0 s.
-        replayInput_.recordDraws(false);
         cursor_.emplace(*replayScript_);
     }
     if (!options.record.empty()) {
@@ -57,37 +57,45 @@ bool Session::open(const SessionOptions& options, const std::string& levelsPath,
     return true;
 }
 
-void Session::run(Game& game) {
-    const bool writing = recorder_ || trace_;
-    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    void (*before[3])(int) = {SIG_DFL, SIG_DFL, SIG_DFL};
-    if (writing)
-        for (int i = 0; i < 3; ++i) before[i] = std::signal(kStopSignals[i], onStopSignal);
+void Session::begin() {
+    signalsCaught_ = recorder_ || trace_;
+    if (signalsCaught_)
+        for (int i = 0; i < 3; ++i) signalsBefore_[i] = std::signal(kStopSignals[i], onStopSignal);
     lastWrite_ = std::chrono::steady_clock::now();
+}
 
-    game.startUp();
-    while (!game.finished() && stopSignal == 0) {
-        if (cursor_ && !cursor_->nextFrame(replayInput_)) break;
-        game.step();
-        if (trace_) {
-            traceBuffer_.clear();
-            appendTraceLine(traceBuffer_, framesShown_, game,
-                            FrameOutput{soundsShown_, window_.status(SoundId::Music)});
-            traceBuffer_ += '\n';
-            std::fwrite(traceBuffer_.data(), 1, traceBuffer_.size(), trace_);
-        }
-        if (writing && std::chrono::steady_clock::now() - lastWrite_ >= kWriteEvery) writeOut();
-    }
+bool Session::stopRequested() const { return stopSignal != 0; }
+
+void Session::end() {
     writeOut();
-    if (writing)
-        for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], before[i]);
-
+    if (signalsCaught_)
+        for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], signalsBefore_[i]);
+    signalsCaught_ = false;
     if (stopSignal != 0) {
         // Written out: now end as the signal would have ended the game.
         const int s = stopSignal;
         std::signal(s, SIG_DFL);
         std::raise(s);
     }
+}
+
+bool Session::nextReplayFrame(FrameInput& input, SoundStatus music) {
+    if (!cursor_ || !cursor_->nextFrame(replayInput_)) return false;
+    input = replayInput_.nextFrame(music);
+    return true;
+}
+
+void Session::frameShown(const FrameInput& input, const FrameOutput& output, const GameState& state,
+                         SoundStatus music) {
+    ++framesShown_;
+    if (recorder_) recorder_->frame(input, output.readClock);
+    if (trace_) {
+        traceBuffer_.clear();
+        appendTraceLine(traceBuffer_, framesShown_, state, output, music);
+        traceBuffer_ += '\n';
+        std::fwrite(traceBuffer_.data(), 1, traceBuffer_.size(), trace_);
+    }
+    if ((recorder_ || trace_) && std::chrono::steady_clock::now() - lastWrite_ >= kWriteEvery) writeOut();
 }
 
 void Session::writeOut() {
@@ -98,57 +106,6 @@ void Session::writeOut() {
         std::fprintf(stderr, "quillibrant: %s: cannot write the trace (%s)\n", tracePath_.c_str(),
                      std::strerror(errno));
     }
-}
-
-void Session::startClock() {
-    window_.startClock();
-    replayInput_.startClock();
-}
-
-bool Session::pollEvent(Event& event) {
-    bool got = false;
-    if (cursor_) {
-        // The window's events still arrive (and keep it answering); of them only its close
-        // reaches the game, in its turn after the replay's events.
-        Event e;
-        while (window_.pollEvent(e))
-            if (e.type == EventType::Closed) replayInput_.arrive(e);
-        got = replayInput_.pollEvent(event);
-    } else {
-        got = window_.pollEvent(event);
-    }
-    taken_ = got ? event : Event{};
-    return got;
-}
-
-bool Session::isKeyHeld(int key) const {
-    return cursor_ ? replayInput_.isKeyHeld(key) : window_.isKeyHeld(key);
-}
-
-float Session::clockSeconds() const {
-    const float seconds = cursor_ ? replayInput_.clockSeconds() : window_.clockSeconds();
-    clockReadings_.push_back(seconds);
-    return seconds;
-}
-
-void Session::play(SoundId id) {
-    soundsStarted_.push_back(id);
-    window_.play(id);
-}
-
-void Session::display() {
-    window_.display();
-    if (cursor_) replayInput_.display();
-    ++framesShown_;
-    soundsShown_.swap(soundsStarted_);
-    soundsStarted_.clear();
-    if (recorder_) {
-        std::bitset<key::Count> held;
-        for (int k = 0; k < key::Count; ++k) held.set(static_cast<std::size_t>(k), isKeyHeld(k));
-        recorder_->frame(taken_, held, clockReadings_);
-    }
-    taken_ = Event{};
-    clockReadings_.clear();
 }
 
 }  // namespace quill

@@ -1,26 +1,23 @@
-// Session.h — the real game's run with its recording, its trace and its replay.
+// Session.h — a real game's recording, its trace and its replay.
 //
 // `quillibrant --record FILE` writes what the rules read in each frame (Recorder.h);
 // `--trace FILE` writes the simulator's JSON Lines trace of every displayed frame;
 // `--replay FILE` plays a recording or a simulator script in place of the keyboard and
-// the clock (the window's own close still quits). The session stands between the Game
-// and the window as its Platform: it passes drawing and sound through, watches what the
-// rules read, and answers their reads from the script when replaying.
+// the clock (the window's own close still quits). The front end asks the session for the
+// replay's input of each frame and tells it every frame it has shown.
 #pragma once
 
-#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "game/Game.h"
+#include "game/Frame.h"
+#include "game/GameState.h"
 #include "record/Recorder.h"
-#include "platform/scripted/Script.h"
-#include "platform/scripted/ScriptedPlatform.h"
-#include "sim/Simulation.h"
+#include "sim/Script.h"
+#include "sim/ScriptInput.h"
 
 namespace quill {
 
@@ -31,66 +28,52 @@ struct SessionOptions {
     bool force = false;  // --force: replay a recording made on another level file
 };
 
-class Session final : public Platform {
+class Session {
 public:
-    explicit Session(Platform& window) : window_(window) {}
+    Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session() override;
+    ~Session();
 
     // Reads the replay and opens the files to write. False with `error` set (one line,
     // naming the file) when one cannot be used: the game then does not start.
     bool open(const SessionOptions& options, const std::string& levelsPath, std::string& error);
 
-    // The whole program: start-up, the screens and the frame loop until a quit, the end of
-    // the replay, or a signal to stop (SIGINT, SIGTERM, SIGHUP). The recording and the
-    // trace are written out at least once a second and on every one of these ways out.
-    void run(Game& game);
+    // Around the game's run: while it writes files, a signal to stop (SIGINT, SIGTERM,
+    // SIGHUP) only asks it to stop (stopRequested); `end` writes everything out and then
+    // ends the program as the signal would have.
+    void begin();
+    bool stopRequested() const;
+    void end();
 
-    // --- Platform: passed to the window, watched, or answered from the replay ---
-    void startClock() override;
-    void createWindow(const std::string& title) override { window_.createWindow(title); }
-    void loadFont(const std::string& path, unsigned size) override { window_.loadFont(path, size); }
-    void setFrameRateLimit(unsigned fps) override { window_.setFrameRateLimit(fps); }
-    void loadSound(SoundId id, const std::string& path) override { window_.loadSound(id, path); }
-    void loadImage(ImageId id, const std::string& path) override { window_.loadImage(id, path); }
+    // Replaying: the replay's input, which the window's close requests join (`arrive`).
+    bool replaying() const { return cursor_.has_value(); }
+    ScriptedInput& replayInput() { return replayInput_; }
+    // The replay's input of the next frame; false when the replay has no frame left.
+    bool nextReplayFrame(FrameInput& input, SoundStatus music);
 
-    bool pollEvent(Event& event) override;
-    bool isKeyHeld(int key) const override;
-    float clockSeconds() const override;
-
-    void clear(Color color) override { window_.clear(color); }
-    void setView(const View& view) override { window_.setView(view); }
-    void draw(const Sprite& sprite) override { window_.draw(sprite); }
-    void draw(const Text& text) override { window_.draw(text); }
-    void draw(const Rect& rect) override { window_.draw(rect); }
-    void display() override;
-
-    void play(SoundId id) override;
-    void pause(SoundId id) override { window_.pause(id); }
-    void stop(SoundId id) override { window_.stop(id); }
-    void setLoop(SoundId id, bool loop) override { window_.setLoop(id, loop); }
-    SoundStatus status(SoundId id) const override { return window_.status(id); }
+    // After every displayed frame: its input, its output, the state after it and the
+    // music's status as the device reports it. The recording and the trace are written
+    // out at least once a second.
+    void frameShown(const FrameInput& input, const FrameOutput& output, const GameState& state,
+                    SoundStatus music);
 
 private:
     void writeOut();
 
-    Platform& window_;
-    // Replaying: the script, and the headless platform that holds its queue, keys and clock.
+    // Replaying: the script and the input it makes.
     std::optional<Script> replayScript_;
     std::optional<ScriptCursor> cursor_;
-    ScriptedPlatform replayInput_;
+    ScriptedInput replayInput_;
     // Recording and tracing.
     std::unique_ptr<Recorder> recorder_;
     std::FILE* trace_ = nullptr;
     std::string tracePath_;
     std::string traceBuffer_;  // the line being written
     bool traceFailed_ = false;
+    bool signalsCaught_ = false;
+    void (*signalsBefore_[3])(int) = {nullptr, nullptr, nullptr};
     std::chrono::steady_clock::time_point lastWrite_;
-    // What the rules read in the frame being made, and what the trace shows of it.
-    Event taken_;
-    mutable std::vector<float> clockReadings_;
-    std::vector<SoundId> soundsStarted_, soundsShown_;
     long framesShown_ = 0;
 };
 

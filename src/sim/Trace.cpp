@@ -11,8 +11,7 @@
 #include <string_view>
 
 #include "game/StateFields.h"
-#include "platform/scripted/Script.h"
-#include "sim/Simulation.h"
+#include "sim/Script.h"
 
 namespace quill {
 namespace {
@@ -120,7 +119,8 @@ namespace {
 // copy into memory already there, with no check of the string's capacity per character.
 class TraceWriter {
 public:
-    TraceWriter(std::string& out, const FrameOutput& output) : out_(out), used_(out.size()), output_(output) {
+    TraceWriter(std::string& out, const FrameOutput& output, SoundStatus music)
+        : out_(out), used_(out.size()), output_(output), music_(music) {
         out_.resize(used_ + kLineRoom);
     }
     ~TraceWriter() { out_.resize(used_); }
@@ -153,13 +153,9 @@ public:
     }
     template <typename T>
     void hidden(const char*, const T&) {}
-    void screen(const char* name, Screen shown, bool finished) {
+    void screen(const char* name, const GameState& s) {
         key(name);
-        switch (shown) {
-        case Screen::Title: put("\"title\""); break;
-        case Screen::Intro: put("\"intro\""); break;
-        case Screen::Play: put(finished ? "\"ending\"" : "\"play\""); break;
-        }
+        quoted(screenName(shownScreen(s)));
     }
     void event(const char* name, const Event& e) {
         key(name);
@@ -207,15 +203,16 @@ public:
         key("sounds");
         put('[');
         bool firstSound = true;
-        for (const SoundId id : output_.soundsStarted) {
-            if (id == SoundId::Music) continue;  // the music has its own field
+        for (const SoundCommand& c : output_) {
+            // The sounds started, in order; the music has its own field.
+            if (c.action != SoundAction::Play || c.sound == SoundId::Music) continue;
             if (!firstSound) put(',');
-            quoted(soundName(id));
+            quoted(soundName(c.sound));
             firstSound = false;
         }
         put(']');
         key("music");
-        quoted(statusName(output_.music));
+        quoted(statusName(music_));
     }
     void tiles(const char* name, const TileMap& m) {
         int solid = 0;
@@ -302,13 +299,15 @@ private:
     std::string& out_;
     std::size_t used_;  // the string's length so far; beyond it, room not yet written
     const FrameOutput& output_;
+    SoundStatus music_;
     bool first_ = true;
 };
 
 }  // namespace
 
-void appendTraceLine(std::string& out, long frame, const GameState& state, const FrameOutput& output) {
-    TraceWriter w(out, output);
+void appendTraceLine(std::string& out, long frame, const GameState& state, const FrameOutput& output,
+                     SoundStatus music) {
+    TraceWriter w(out, output, music);
     w.put('{');
     w.key("frame");
     w.integer(frame);
@@ -321,18 +320,6 @@ void appendTraceLine(std::string& out, long frame, const GameState& state, const
     w.put(std::string_view(hex, static_cast<std::size_t>(r.ptr - hex)));
     w.put('"');
     w.put('}');
-}
-
-void appendTraceLine(std::string& out, const Simulation& sim) {
-    appendTraceLine(out, sim.frames(), sim.game,
-                    FrameOutput{sim.platform.soundsStartedLastFrame(), sim.platform.status(SoundId::Music)});
-}
-
-std::string traceLine(const Simulation& sim) {
-    std::string out;
-    out.reserve(1536);
-    appendTraceLine(out, sim);
-    return out;
 }
 
 }  // namespace quill

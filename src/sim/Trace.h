@@ -4,21 +4,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "game/Frame.h"
 #include "game/GameState.h"
-#include "platform/Platform.h"
 
 namespace quill {
-
-class Simulation;
-
-// What a frame sent out besides its state: the sounds it started, in order, and the
-// music's status after it.
-struct FrameOutput {
-    const std::vector<SoundId>& soundsStarted;
-    SoundStatus music;
-};
 
 // Writes `f` at `out` as printf's "%.9g" spells it (nine significant digits, trailing
 // zeros dropped), or "null" when it is not finite; returns the end. `out` needs
@@ -26,13 +16,10 @@ struct FrameOutput {
 constexpr int kTraceNumberRoom = 32;
 char* formatTraceNumber(char* out, float f);
 
-// Appends the trace line of frame `frame` (one line, no newline) to `out`.
-void appendTraceLine(std::string& out, long frame, const GameState& state, const FrameOutput& output);
-
-// Appends the trace line of the frame the simulation has just displayed (no newline).
-void appendTraceLine(std::string& out, const Simulation& sim);
-
-// The trace line of the frame the simulation has just displayed.
-std::string traceLine(const Simulation& sim);
+// Appends the trace line of frame `frame` (one line, no newline) to `out`: the state
+// after the frame, the sounds the frame started (`output`) and the music's status as the
+// device reports it after the frame.
+void appendTraceLine(std::string& out, long frame, const GameState& state, const FrameOutput& output,
+                     SoundStatus music);
 
 }  // namespace quill

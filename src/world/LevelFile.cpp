@@ -82,6 +82,19 @@ bool LevelFile::next(LevelToken& token) {
     return true;
 }
 
+LevelNumbers levelNumbers(std::string_view text) {
+    LevelNumbers numbers;
+    LevelFile file = LevelFile::fromText(std::string(text));
+    LevelToken token;
+    while (file.next(token) && token.value) numbers.values.push_back(*token.value);
+    return numbers;
+}
+
+LevelNumbers readLevelNumbers(const std::string& path) {
+    const std::optional<std::string> text = readLevelText(path);
+    return text ? levelNumbers(*text) : LevelNumbers{};
+}
+
 bool readBlock(LevelFile& file, LevelBlock& block) {
     LevelToken token;
     const auto read = [&](int& value) {

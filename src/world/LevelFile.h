@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "world/TileMap.h"
 
@@ -54,6 +55,20 @@ private:
     int line_ = 1, column_ = 1;
 };
 
+// All that a level file means to the game: the whole numbers its loader reads, in order,
+// up to where the reading stops (the end, or the first token that is not a whole 32-bit
+// integer). A file that cannot be read has none, as an empty one. The game reads its
+// level file once, into these, and loads each level from them.
+struct LevelNumbers {
+    std::vector<std::int32_t> values;
+    friend bool operator==(const LevelNumbers& a, const LevelNumbers& b) { return a.values == b.values; }
+};
+
+// The numbers of a level file's text, and of the file at `path` (readLevelText; none
+// when it cannot be read).
+LevelNumbers levelNumbers(std::string_view text);
+LevelNumbers readLevelNumbers(const std::string& path);
+
 constexpr int kLevelHeaderValues = 9;
 constexpr int kLevelBlockValues = kLevelHeaderValues + kTileCount;  // 249
 
@@ -64,7 +79,7 @@ struct LevelBlock {
     int strangerColumn = 0, strangerRow = 0;  // places in tiles
     int itemColumn = 0, itemRow = 0;
     int catColumn = 0, catRow = 0;
-    std::array<std::array<int, kColumns>, kRows> codes{};  // codes[row][column], as in the file
+    std::array<std::array<int, kGridColumns>, kGridRows> codes{};  // codes[row][column], as in the file
 
     // The header's fields in the order the file holds them.
     std::array<int*, kLevelHeaderValues> header() { return headerOf(*this); }

@@ -14,15 +14,15 @@
 //   row 4+n  -          code 0 code 1/3  code 2      -           code 4     code 5    code 6
 #pragma once
 
-#include "platform/Platform.h"
+#include "world/Drawing.h"
 
 namespace quill::sheet {
 
-constexpr int kCell = 32;     // every picture is one 32 x 32 cell
-constexpr int kColumns = 8;
-constexpr int kRows = 9;
-constexpr int kWidth = kCell * kColumns;    // 256
-constexpr int kHeight = kCell * kRows;      // 288
+constexpr int kCell = kCellSize;  // every picture is one 32 x 32 cell
+constexpr int kCellColumns = 8;
+constexpr int kCellRows = 9;
+constexpr int kWidth = kCell * kCellColumns;  // 256
+constexpr int kHeight = kCell * kCellRows;    // 288
 
 // The top-left pixel of a cell.
 struct Cell {

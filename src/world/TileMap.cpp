@@ -12,28 +12,24 @@ namespace quill {
 
 namespace {
 
-// Reads the level file's integers (LevelFile). Once a read fails (end of file, a
-// missing file, or a token that is not a whole 32-bit integer), every later read of the
-// same reader fails too, and a failed read never touches its destination.
+// Reads a level file's numbers in order. Once a read finds no number left (the file's
+// reading stopped there: its end, a token that is not a whole 32-bit integer, or a file
+// that could not be read at all), every later read of the same reader fails too, and a
+// failed read never touches its destination.
 class IntReader {
 public:
-    explicit IntReader(const std::string& path) : file_(path) { failed_ = !file_.opened(); }
+    explicit IntReader(const LevelNumbers& file) : values_(file.values) {}
 
     void read(int& destination) {
-        if (failed_) return;
-        if (!file_.next(token_) || !token_.value) {
-            failed_ = true;
-            return;
-        }
-        destination = *token_.value;
+        if (next_ >= values_.size()) return;
+        destination = values_[next_++];
     }
 
-    bool failed() const { return failed_; }
+    bool failed() const { return next_ >= values_.size(); }
 
 private:
-    LevelFile file_;
-    LevelToken token_;
-    bool failed_ = false;
+    const std::vector<std::int32_t>& values_;
+    std::size_t next_ = 0;
 };
 
 // What the working values hold when their very first read of a call fails (a missing
@@ -56,8 +52,8 @@ int sheetPixel(long long pixels) {
 
 }  // namespace
 
-void TileMap::loadLevel(int n, const std::string& path) {
-    IntReader reader(path);
+void TileMap::loadLevel(int n, const LevelNumbers& file) {
+    IntReader reader(file);
     if (n <= 0) return;
 
     // The header's working values, in the file's order (LevelBlock::header): the tile row
@@ -86,8 +82,8 @@ void TileMap::loadLevel(int n, const std::string& path) {
         itemPos = {tilesToPixels(header.itemColumn), tilesToPixels(header.itemRow)};
         catPos = {tilesToPixels(header.catColumn), tilesToPixels(header.catRow)};
 
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kGridRows; ++r) {
+            for (int c = 0; c < kGridColumns; ++c) {
                 reader.read(code);
                 Tile& tile = at(c, r);
                 tile.solid = solidTileCode(code);
@@ -108,8 +104,8 @@ bool TileMap::touchesSolidTileScan(float x, float y) const {
     const double left = static_cast<double>(x) + 4, right = static_cast<double>(x) + 28;
     const double top = static_cast<double>(y) + 4, bottom = static_cast<double>(y) + 32;
     bool touched = false;
-    for (int c = 0; c < kColumns; ++c) {
-        for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kGridColumns; ++c) {
+        for (int r = 0; r < kGridRows; ++r) {
             const Tile& tile = at(c, r);
             const double tileLeft = kTileSize * c, tileTop = kTileSize * r;
             if (tile.solid && tileLeft + 32 >= left && tileTop + 32 >= top && right >= tileLeft &&
@@ -128,9 +124,9 @@ bool TileMap::touchesSolidTile(float x, float y) const {
     if (std::isnan(x) || std::isnan(y)) return false;
     const double xd = x, yd = y;
     const double firstColumn = std::max(0.0, std::ceil((xd - 28) / 32));
-    const double lastColumn = std::min(double(kColumns - 1), std::floor((xd + 28) / 32));
+    const double lastColumn = std::min(double(kGridColumns - 1), std::floor((xd + 28) / 32));
     const double firstRow = std::max(0.0, std::ceil((yd - 28) / 32));
-    const double lastRow = std::min(double(kRows - 1), std::floor((yd + 32) / 32));
+    const double lastRow = std::min(double(kGridRows - 1), std::floor((yd + 32) / 32));
     if (firstColumn > lastColumn || firstRow > lastRow) return false;
     const int c0 = static_cast<int>(firstColumn), c1 = static_cast<int>(lastColumn);
     const int r0 = static_cast<int>(firstRow), r1 = static_cast<int>(lastRow);

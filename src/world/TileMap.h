@@ -5,21 +5,19 @@
 #pragma once
 
 #include <array>
-#include <string>
 
-#include "platform/Platform.h"
+#include "world/Drawing.h"
 
 namespace quill {
 
-constexpr int kColumns = 20;
-constexpr int kRows = 12;
-constexpr int kTileSize = 32;
-constexpr int kTileCount = kColumns * kRows;
+constexpr int kGridColumns = 20;
+constexpr int kGridRows = 12;
+constexpr int kTileSize = kCellSize;
+constexpr int kTileCount = kGridColumns * kGridRows;
 constexpr float kLevelWidth = 640;
 constexpr float kLevelHeight = 384;
 
-// Where the game keeps its five levels.
-inline const std::string kLevelFile = "assets/level1.txt";
+struct LevelNumbers;
 
 // The codes 0, 2 and 3 are solid. A 3 is solid but stored, and drawn, as a 1 (the
 // plain background): the turning item's tile, which it opens.
@@ -46,19 +44,20 @@ public:
     Position itemPos;
     Position catPos;
 
-    static constexpr int index(int column, int row) { return column * kRows + row; }
+    static constexpr int index(int column, int row) { return column * kGridRows + row; }
     Tile& at(int column, int row) { return tiles[static_cast<std::size_t>(index(column, row))]; }
     const Tile& at(int column, int row) const {
         return tiles[static_cast<std::size_t>(index(column, row))];
     }
 
-    // Fills the tiles and the nine header values with level n of the level file at
-    // `path` (the game passes kLevelFile). Reads blocks 1 .. n, each over the one before;
-    // a read that fails keeps its destination and fails every later read of the call.
+    // Fills the tiles and the nine header values with level n of the level file whose
+    // numbers are `file` (LevelFile.h: all the loader reads of a file, up to where its
+    // reading stops). Reads blocks 1 .. n, each over the one before; a read past the
+    // last number keeps its destination and fails every later read of the call.
     // n <= 0 changes nothing. Once a block has been read with nothing left to read, the
     // blocks after it would all be the same, so the reading stops there: level
     // 2,000,000,000 of a five-level file loads as fast as level 6.
-    void loadLevel(int n, const std::string& path);
+    void loadLevel(int n, const LevelNumbers& file);
 
     // The cell of the tile sheet that tile (column, row) shows (sheet::tileLeft and
     // tileTop; values far off the sheet are held at the int range and show nothing).

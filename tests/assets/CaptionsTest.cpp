@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted/Script.h"
+#include "sim/Script.h"
 #include "sim/Simulation.h"
 
 namespace {

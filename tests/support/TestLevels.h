@@ -41,7 +41,7 @@ constexpr int kBlockIntegers = kHeaderCount + kTileCount;  // 249
 // row by row (codes[r][c]).
 struct LevelBlock {
     std::array<int, kHeaderCount> header{};
-    std::array<std::array<int, kColumns>, kRows> codes{};
+    std::array<std::array<int, kGridColumns>, kGridRows> codes{};
 
     // Every tile background (code 1), header all 0.
     explicit LevelBlock(int fill = 1) {
@@ -55,11 +55,11 @@ struct LevelBlock {
     int code(int column, int row) const {
         return codes[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     }
-    LevelBlock& fillRow(int row, int code, int fromColumn = 0, int toColumn = kColumns - 1) {
+    LevelBlock& fillRow(int row, int code, int fromColumn = 0, int toColumn = kGridColumns - 1) {
         for (int c = fromColumn; c <= toColumn; ++c) set(c, row, code);
         return *this;
     }
-    LevelBlock& fillColumn(int column, int code, int fromRow = 0, int toRow = kRows - 1) {
+    LevelBlock& fillColumn(int column, int code, int fromRow = 0, int toRow = kGridRows - 1) {
         for (int r = fromRow; r <= toRow; ++r) set(column, r, code);
         return *this;
     }
@@ -115,7 +115,7 @@ inline std::vector<LevelBlock> fiveLevels(const LevelBlock& plain, int at, const
 // Whether the integer at `index` (0..248) of a block ends its line in the tidy layout:
 // the header's last, and every row's last tile.
 constexpr bool endsTidyLine(int index) {
-    return index + 1 == kHeaderCount || (index >= kHeaderCount && (index + 1 - kHeaderCount) % kColumns == 0);
+    return index + 1 == kHeaderCount || (index >= kHeaderCount && (index + 1 - kHeaderCount) % kGridColumns == 0);
 }
 
 enum class Layout {
@@ -160,7 +160,7 @@ inline std::string join(const std::vector<std::string>& tokens) {
     return text + "\n";
 }
 // Index of tile (c, r)'s code among a block's 249 integers.
-constexpr int tileToken(int column, int row) { return kHeaderCount + row * kColumns + column; }
+constexpr int tileToken(int column, int row) { return kHeaderCount + row * kGridColumns + column; }
 
 // Where a token stands in a file: line and column, both from 1.
 struct TokenPlace {
@@ -206,12 +206,12 @@ public:
     }
 
 private:
-    static constexpr int kLinesPerBlock = 1 + kRows;
+    static constexpr int kLinesPerBlock = 1 + kGridRows;
     // The line and the place on it of token k of block b, both from 0.
     static std::pair<std::size_t, std::size_t> where(int block, int k) {
         const bool header = k < kHeaderCount;
-        const int line = (block - 1) * kLinesPerBlock + (header ? 0 : 1 + (k - kHeaderCount) / kColumns);
-        const int index = header ? k : (k - kHeaderCount) % kColumns;
+        const int line = (block - 1) * kLinesPerBlock + (header ? 0 : 1 + (k - kHeaderCount) / kGridColumns);
+        const int index = header ? k : (k - kHeaderCount) % kGridColumns;
         return {static_cast<std::size_t>(line), static_cast<std::size_t>(index)};
     }
 };

@@ -9,7 +9,7 @@
 #include "Replay.h"
 #include "TestLevels.h"
 #include "levels/Commands.h"
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "levels/Solver.h"
 #include "sim/Simulation.h"
 

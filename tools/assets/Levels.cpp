@@ -110,14 +110,14 @@ bool writeLevels(std::ostream& out, std::string& error) {
         block.strangerType = level.strangerType;
         block.itemType = level.itemType;
         bool stranger = false, item = false, cat = false;
-        for (int r = 0; r < quill::kRows; ++r) {
+        for (int r = 0; r < quill::kGridRows; ++r) {
             const std::string row = level.rows[r];
-            if (row.size() != quill::kColumns) {
+            if (row.size() != quill::kGridColumns) {
                 error = "level " + std::to_string(levelNumber) + ", map row " + std::to_string(r) +
                         ": " + std::to_string(row.size()) + " tiles, not 20";
                 return false;
             }
-            for (int c = 0; c < quill::kColumns; ++c) {
+            for (int c = 0; c < quill::kGridColumns; ++c) {
                 int code = 1;
                 const auto place = [&](bool& placed, int& column, int& rowAt, const char* who) {
                     if (placed) {

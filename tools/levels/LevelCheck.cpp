@@ -43,7 +43,7 @@ const char* const kHeaderNames[kHeaderValues] = {
 std::string placeInBlock(int k) {
     if (k < kHeaderValues) return std::string("header value ") + std::to_string(k + 1) + " (" + kHeaderNames[k] + ")";
     const int tile = k - kHeaderValues;
-    return "tile row " + std::to_string(tile / kColumns) + ", column " + std::to_string(tile % kColumns);
+    return "tile row " + std::to_string(tile / kGridColumns) + ", column " + std::to_string(tile % kGridColumns);
 }
 
 // A token as a message quotes it: long ones cut short, bytes that do not print as \xNN.
@@ -131,7 +131,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
     for (int level = 1; level <= result.completeLevels; ++level) {
         const Token* block = &tokens[static_cast<std::size_t>((level - 1) * kBlockValues)];
         const Token* tiles = block + kHeaderValues;
-        const auto tileAt = [&](long long c, long long r) -> const Token& { return tiles[r * kColumns + c]; };
+        const auto tileAt = [&](long long c, long long r) -> const Token& { return tiles[r * kGridColumns + c]; };
 
         const Token& strangerType = block[1];
         if (strangerType.value.has_value() && ((*strangerType.value) < 0 || (*strangerType.value) >= kStrangerTypeCount))
@@ -160,10 +160,10 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
             const Token& row = block[p.columnToken + 1];
             if (!column.value.has_value() || !row.value.has_value()) continue;
             const std::string where = "(" + column.text + ", " + row.text + ")";
-            if ((*column.value) < 0 || (*column.value) >= kColumns) {
+            if ((*column.value) < 0 || (*column.value) >= kGridColumns) {
                 at(column, level, std::string(p.who) + " at " + where +
                                       " lies outside the room (columns 0..19)");
-            } else if ((*row.value) < 0 || (*row.value) >= kRows) {
+            } else if ((*row.value) < 0 || (*row.value) >= kGridRows) {
                 at(row, level, std::string(p.who) + " at " + where + " lies outside the room (rows 0..11)");
             } else if (!p.mayBeInSolid) {
                 const Token& tile = tileAt((*column.value), (*row.value));
@@ -184,7 +184,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
         const Token& tileRow = block[0];
         if (sheet != nullptr && tileRow.value.has_value()) {
             std::map<long long, const Token*> firstUse;  // stored code -> first tile using it
-            for (int k = 0; k < kColumns * kRows; ++k) {
+            for (int k = 0; k < kGridColumns * kGridRows; ++k) {
                 if (!tiles[k].value.has_value()) continue;
                 const long long code = storedTileCode(*tiles[k].value);
                 firstUse.emplace(code, &tiles[k]);

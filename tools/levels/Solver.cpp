@@ -19,7 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "sim/Simulation.h"
 
@@ -100,7 +100,7 @@ struct DistanceMap {
 };
 
 bool openTile(const std::bitset<kTileCount>& solid, int c, int r) {
-    return c >= 0 && c < kColumns && r >= 0 && r < kRows && !solid[TileMap::index(c, r)];
+    return c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows && !solid[TileMap::index(c, r)];
 }
 
 float tileCentreDistance(int c, int r, float px, float py) {
@@ -117,8 +117,8 @@ DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty
     m.d.fill(kUnreached);
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    for (int c = 0; c < kColumns; ++c)
-        for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kGridColumns; ++c)
+        for (int r = 0; r < kGridRows; ++r) {
             if (!openTile(solid, c, r)) continue;
             const float d = tileCentreDistance(c, r, tx, ty);
             if (d < reach + 23) {  // the body can stand off-centre in its tile
@@ -139,7 +139,7 @@ DistanceMap distancesTo(const std::bitset<kTileCount>& solid, float tx, float ty
         const auto [d, i] = open.top();
         open.pop();
         if (d > m.d[i]) continue;
-        const int c = i / kRows, r = i % kRows;
+        const int c = i / kGridRows, r = i % kGridRows;
         for (int dc = -1; dc <= 1; ++dc)
             for (int dr = -1; dr <= 1; ++dr) {
                 if ((dc == 0 && dr == 0) || !openTile(solid, c + dc, r + dr)) continue;

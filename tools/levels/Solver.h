@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/scripted/Script.h"
+#include "sim/Script.h"
 
 namespace quill::levels {
 

@@ -9,8 +9,8 @@
 #include "cli/CommandLine.h"
 #include "game/Rules.h"
 #include "record/Recorder.h"
+#include "platform/scripted/Simulation.h"
 #include "record/TraceCompare.h"
-#include "sim/Simulation.h"
 #include "sim/Trace.h"
 
 namespace {
@@ -54,7 +54,7 @@ public:
             status_ = 2;
             return false;
         }
-        const auto got = quill::flattenTraceLine(quill::traceLine(sim), error);
+        const auto got = quill::flattenTraceLine(sim.traceLine(), error);
         const auto differences = quill::compareTraceFields(*want, got.value_or(quill::TraceFields{}));
         if (differences.empty()) return true;
         std::cerr << "quillibrant-sim: frame " << sim.frames() << " differs from " << path_ << ":"
@@ -154,9 +154,6 @@ int main(int argc, char** argv) {
     }
 
     quill::Simulation sim(options);
-    // Nothing here reads the draw calls (the trace holds no drawing): keeping them would
-    // cost several times the simulation itself.
-    sim.platform.recordDraws(false);
     std::ios::sync_with_stdio(false);
     // The trace goes out in large blocks: a write per line would cost more than the line.
     constexpr std::size_t kTraceBlock = 64 * 1024;
@@ -169,7 +166,7 @@ int main(int argc, char** argv) {
     for (const quill::ScriptCommand& command : script->commands) {
         const bool more = sim.apply(command, [&](const quill::Simulation& s) {
             if (trace) {
-                quill::appendTraceLine(traceBlock, s);
+                quill::appendTraceLine(traceBlock, s.frames(), s.state(), s.lastOutput(), s.music());
                 traceBlock += '\n';
                 if (traceBlock.size() >= kTraceBlock) writeTraceBlock();
             }

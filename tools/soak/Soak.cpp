@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "game/Game.h"
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "sim/Simulation.h"
 #include "world/LevelFile.h"
 
@@ -211,8 +211,8 @@ void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& pro
     // The room: a stored code is never 3; solid tiles have code 0, 1 (a 3) or 2; codes 0
     // and 2 are solid except the one tile the turning item may open.
     int opened = 0;
-    for (int c = 0; c < kColumns; ++c)
-        for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kGridColumns; ++c)
+        for (int r = 0; r < kGridRows; ++r) {
             const Tile& t = g.tileMap.at(c, r);
             const bool solidCode = t.code == 0 || t.code == 2;
             if (t.code == 3 || (t.solid && !solidCode && t.code != 1))

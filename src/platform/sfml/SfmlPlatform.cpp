@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "platform/PixelView.h"
 
 namespace quill {

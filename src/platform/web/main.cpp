@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/Keys.h"
+#include "game/Keys.h"
 #include "platform/StepClock.h"
 #include "platform/web/WebPlatform.h"
 #include "sim/Simulation.h"

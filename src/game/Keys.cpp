@@ -1,5 +1,5 @@
 // Keys.cpp — the table of key names.
-#include "platform/Keys.h"
+#include "game/Keys.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // Script.cpp — reading and writing input scripts.
-#include "platform/scripted/Script.h"
+#include "sim/Script.h"
 
 #include <cerrno>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Keys.h"
+#include "game/Keys.h"
 
 namespace quill {
 namespace {

@@ -1,8 +1,9 @@
 // Keys.h — key codes and their names.
 //
-// The codes are the window library's own key numbers (A = 0 ... Pause = 100), so the
-// SFML platform passes them through unchanged; the names are the ones the input
-// scripts of the simulator and the solver use ("Left", "Space", "X", "Return", ...).
+// The codes are the desktop window library's own key numbers (A = 0 ... Pause = 100), so
+// the SFML platform passes them through unchanged and the page maps the browser's keys
+// onto them; the names are the ones the input scripts of the simulator and the solver
+// use ("Left", "Space", "X", "Return", ...).
 #pragma once
 
 #include <optional>

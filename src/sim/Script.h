@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "game/Frame.h"
 
 namespace quill {
 

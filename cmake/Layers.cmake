@@ -1,0 +1,84 @@
+# cmake/Layers.cmake — the code's layers, from the bottom up, and the check (run when the
+# build is configured) that every include points down: a file may include files of its
+# own layer and of the layers below, never one above. Each folder is one library, and
+# each library belongs to one layer:
+#
+#   3  the entry points: the desktop game's and the page's main (src/app), each tool's
+#      main and the tools' own libraries, the one command-line reader (tools/cli)
+#   2  the platforms: sfml (the desktop window), web (the page), scripted (headless)
+#   1  the platform toolkit (src/platform: input map, event queue, frame clock, picture
+#      replay, sound model), the simulator's scripts and traces (src/sim), the
+#      recordings (src/record)
+#   0  the core: world, actors, game (the rules; nothing but the C++ library)
+#
+# Besides: only src/platform/sfml and the tools that draw or read pictures include SFML,
+# only the web platform and the page's main include Emscripten, and the core includes no
+# header but its own and the C++ library's.
+set(QUILL_LAYERS
+  "0:src/world|src/actors|src/game"
+  "1:src/platform|src/sim|src/record"
+  "2:src/platform/sfml|src/platform/web|src/platform/scripted"
+  "3:src/app|tools")
+
+# The layer of a folder (relative to the source tree): its longest listed prefix's.
+function(quill_layer_of folder out)
+  set(best -1)
+  set(best_length 0)
+  foreach(entry IN LISTS QUILL_LAYERS)
+    string(REGEX REPLACE ":.*$" "" layer "${entry}")
+    string(REGEX REPLACE "^[0-9]+:" "" folders "${entry}")
+    string(REPLACE "|" ";" folders "${folders}")
+    foreach(f IN LISTS folders)
+      string(LENGTH "${f}" length)
+      if((folder STREQUAL f OR folder MATCHES "^${f}/") AND length GREATER best_length)
+        set(best ${layer})
+        set(best_length ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE QUILL_LAYERED_FILES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp
+  ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp)
+foreach(file IN LISTS QUILL_LAYERED_FILES)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+  get_filename_component(folder ${rel} DIRECTORY)
+  quill_layer_of(${folder} layer)
+  if(layer EQUAL -1)
+    message(FATAL_ERROR "${rel}: its folder belongs to no layer (cmake/Layers.cmake)")
+  endif()
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" included "${line}")
+    if(line MATCHES "include[ \t]*<")
+      if(layer EQUAL 0 AND NOT included MATCHES "^[a-z_]+$")
+        message(FATAL_ERROR "${rel} includes <${included}>: the core includes only itself and the C++ library")
+      endif()
+      if(included MATCHES "^SFML/" AND NOT folder MATCHES "^(src/platform/sfml|tools/(assets|picture|levels))$")
+        message(FATAL_ERROR "${rel} includes SFML; only src/platform/sfml (and the picture tools) may")
+      endif()
+      if(included MATCHES "^emscripten" AND NOT folder MATCHES "^(src/platform/web|src/app/page)$")
+        message(FATAL_ERROR "${rel} includes Emscripten; only the web platform and the page's main may")
+      endif()
+      continue()
+    endif()
+    get_filename_component(included_folder ${included} DIRECTORY)
+    if(included_folder STREQUAL "")
+      continue()  # a file of its own folder
+    endif()
+    if(EXISTS ${PROJECT_SOURCE_DIR}/src/${included})
+      set(target_folder src/${included_folder})
+    elseif(EXISTS ${PROJECT_SOURCE_DIR}/tools/${included})
+      set(target_folder tools/${included_folder})
+    else()
+      continue()  # not ours (a test's, or a generated file)
+    endif()
+    quill_layer_of(${target_folder} target_layer)
+    if(target_layer GREATER layer)
+      message(FATAL_ERROR "${rel} (layer ${layer}) includes ${included} (layer ${target_layer}): "
+                          "includes point down only (cmake/Layers.cmake)")
+    endif()
+  endforeach()
+endforeach()
