@@ -1,5 +1,5 @@
-// main.cpp — the desktop game's command line; then builds the SFML platform and runs the
-// game.
+// main.cpp — the desktop game's command line; then opens the SFML window and runs the
+// game in it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "game/Game.h"
+#include "platform/Assets.h"
+#include "platform/sfml/Desktop.h"
 #include "platform/sfml/DisplayCheck.h"
-#include "platform/sfml/SfmlPlatform.h"
 #include "record/Session.h"
 
 #ifndef QUILL_VERSION
@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
     }
     nameFilesWhereStarted(recordings);
     useInstalledData();
-    quill::SfmlPlatform platform(window);
-    quill::Session session(platform);
+    quill::Session session;
     const quill::AssetPaths paths;
     if (std::string error; !session.open(recordings, paths.levels, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
         return 1;
     }
-    quill::Game game(session, paths);
-    session.run(game);
+    quill::SfmlPlatform platform(window);
+    quill::runDesktopGame(platform, session, paths);
     return 0;  // a normal quit is a success
 }

@@ -1,4 +1,4 @@
-// SfmlPlatform.cpp — the game's seam implemented on SFML 2.5.
+// SfmlPlatform.cpp — the desktop window on SFML 2.5.
 #include "platform/sfml/SfmlPlatform.h"
 
 #include <sys/prctl.h>
@@ -45,7 +45,7 @@ Event fromSf(const sf::Event& e) {
 std::int64_t monotonicNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * FramePacer::kSecond + ts.tv_nsec;
+    return static_cast<std::int64_t>(ts.tv_sec) * FrameClock::kSecond + ts.tv_nsec;
 }
 
 // Sleeps until shortly before `deadline`, then finishes the wait precisely. The kernel
@@ -59,8 +59,8 @@ void waitUntil(std::int64_t deadline) {
     constexpr std::int64_t kFinish = 200'000;  // the last 0.2 ms are not left to the scheduler
     const std::int64_t wake = deadline - kFinish;
     if (monotonicNanoseconds() < wake) {
-        timespec ts{static_cast<time_t>(wake / FramePacer::kSecond),
-                    static_cast<long>(wake % FramePacer::kSecond)};
+        timespec ts{static_cast<time_t>(wake / FrameClock::kSecond),
+                    static_cast<long>(wake % FrameClock::kSecond)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
         }
     }
@@ -84,8 +84,8 @@ void SfmlPlatform::startClock() {
     sounds_.start();
 }
 
-void SfmlPlatform::createWindow(const std::string& title) {
-    title_ = title;
+void SfmlPlatform::openWindow(std::string_view title) {
+    title_ = std::string(title);
     openWindow();
     // Pads plugged in before the window opened bring no connection event: meet them here.
     sf::Joystick::update();
@@ -122,7 +122,6 @@ void SfmlPlatform::openWindow() {
 void SfmlPlatform::fitToWindow() {
     const sf::Vector2u size = window_->getSize();
     picture_ = quill::fitPicture(static_cast<int>(size.x), static_cast<int>(size.y));
-    setView(view_);
 }
 
 sf::View SfmlPlatform::pictureView() const {
@@ -137,15 +136,15 @@ sf::View SfmlPlatform::pictureView() const {
     return v;
 }
 
-void SfmlPlatform::loadFont(const std::string& path, unsigned) {
+void SfmlPlatform::loadFont(const std::string& path) {
     // SFML rasterises glyphs per character size when text is drawn; nothing to pick here.
     font_.emplace();
     font_->loadFromFile(path);
 }
 
-void SfmlPlatform::setFrameRateLimit(unsigned framesPerSecond) {
+void SfmlPlatform::setFrameRate(unsigned framesPerSecond) {
     frameRate_ = framesPerSecond;
-    pacer_ = FramePacer(framesPerSecond);
+    pacer_ = FrameClock(framesPerSecond);
     if (window_) window_->setFramerateLimit(libraryLimit_ ? framesPerSecond : 0);
     // Timed sleeps of this (the game's) thread end when asked, not up to 50 us later.
     if (!libraryLimit_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -169,10 +168,14 @@ const sf::Texture* SfmlPlatform::texture(ImageId id) const {
     return t;
 }
 
-bool SfmlPlatform::pollEvent(Event& event) {
+void SfmlPlatform::pumpEvents() {
     sf::Event e;
     while (window_ && window_->pollEvent(e)) arrive(e);
-    return events_.take(event);
+}
+
+FrameInput SfmlPlatform::nextFrame() {
+    pumpEvents();
+    return events_.nextFrame(clockSeconds(), music());
 }
 
 void SfmlPlatform::arrive(const sf::Event& e) {
@@ -248,9 +251,15 @@ void SfmlPlatform::act(WindowAction action) {
     }
 }
 
+void SfmlPlatform::draw(const Picture& picture) {
+    if (!window_) return;
+    replayPicture(picture, static_cast<unsigned>(picture_.width), static_cast<unsigned>(picture_.height), *this);
+}
+
 void SfmlPlatform::clear(Color color) {
     if (!window_) return;
     const sf::Vector2u size = window_->getSize();
+    window_->setView(pictureView());
     if (picture_ == PictureRect{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)}) {
         window_->clear(toSf(color));
         return;
@@ -259,55 +268,39 @@ void SfmlPlatform::clear(Color color) {
     window_->clear(sf::Color::Black);
     sf::RectangleShape fill(sf::Vector2f(static_cast<float>(picture_.width), static_cast<float>(picture_.height)));
     fill.setFillColor(toSf(color));
-    window_->setView(pictureView());
     window_->draw(fill);
-    setView(view_);
 }
 
-void SfmlPlatform::setView(const View& view) {
-    view_ = view;
-    if (!window_) return;
-    // The picture, not the window, is what the view fills (PixelView.h puts its corner on
-    // a whole pixel of the picture).
-    const PixelView p = pixelView(view, picture_.width, picture_.height);
-    sf::View v(sf::FloatRect(p.left, p.top, 2 * view.halfWidth, 2 * view.halfHeight));
-    v.setViewport(pictureView().getViewport());
-    window_->setView(v);
-}
-
-void SfmlPlatform::draw(const Sprite& sprite) {
-    const sf::Texture* t = texture(sprite.image);
+void SfmlPlatform::sprite(ImageId image, const CellRect& c, float x, float y, float scaleX, float scaleY,
+                          bool mirrored, float angle, Color color) {
+    const sf::Texture* t = texture(image);
     if (t == nullptr || !window_) return;
-    const CellRect& c = sprite.cell;
     // Mirroring: a negative-width rectangle shows the cell flipped over the same area.
-    const sf::IntRect rect = sprite.mirrored ? sf::IntRect(c.left + c.width, c.top, -c.width, c.height)
-                                             : sf::IntRect(c.left, c.top, c.width, c.height);
+    const sf::IntRect rect = mirrored ? sf::IntRect(c.left + c.width, c.top, -c.width, c.height)
+                                      : sf::IntRect(c.left, c.top, c.width, c.height);
     sf::Sprite s(*t, rect);
-    s.setPosition(sprite.x, sprite.y);
-    s.setColor(toSf(sprite.color));
+    s.setPosition(x, y);
+    s.setScale(scaleX, scaleY);
+    s.setColor(toSf(color));
     // Our angle counts counter-clockwise; SFML turns clockwise on screen.
-    s.setRotation(-sprite.angle);
+    s.setRotation(-angle);
     window_->draw(s);
 }
 
-void SfmlPlatform::draw(const Text& text) {
-    if (text.string.empty() || !window_ || !font_) return;
-    const PixelText p = pixelText(text, view_, picture_.width, picture_.height);
-    if (p.size == 0) return;
-    sf::Text t(sf::String::fromUtf8(text.string.begin(), text.string.end()), *font_, p.size);
-    t.setFillColor(toSf(text.color));
-    t.setScale(1.0f, p.stretchY);
-    t.setPosition(p.x, p.y);
-    window_->setView(pictureView());
+void SfmlPlatform::text(std::string_view text, float x, float y, unsigned size, float stretchY, Color color) {
+    if (!window_ || !font_) return;
+    sf::Text t(sf::String::fromUtf8(text.begin(), text.end()), *font_, size);
+    t.setFillColor(toSf(color));
+    t.setScale(1.0f, stretchY);
+    t.setPosition(x, y);
     window_->draw(t);
-    setView(view_);
 }
 
-void SfmlPlatform::draw(const Rect& rect) {
+void SfmlPlatform::rect(float x, float y, float width, float height, Color color) {
     if (!window_) return;
-    sf::RectangleShape shape(sf::Vector2f(rect.width, rect.height));
-    shape.setPosition(rect.x, rect.y);
-    shape.setFillColor(toSf(rect.color));
+    sf::RectangleShape shape(sf::Vector2f(width, height));
+    shape.setPosition(x, y);
+    shape.setFillColor(toSf(color));
     window_->draw(shape);
 }
 
@@ -329,13 +322,30 @@ void SfmlPlatform::waitForNextFrame() {
     waitUntil(at);
 }
 
-SoundStatus SfmlPlatform::status(SoundId id) const {
-    const sf::Sound* s = sound(id);
+SoundStatus SfmlPlatform::music() const {
+    // A sound the game has never asked anything of is stopped; asking SFML would wait for
+    // the decoding worker, which the title's first frames must not.
+    if (!soundsAsked_) return SoundStatus::Stopped;
+    const sf::Sound* s = sound(SoundId::Music);
     if (s == nullptr) return SoundStatus::Stopped;
     switch (s->getStatus()) {
     case sf::Sound::Playing: return SoundStatus::Playing;
     case sf::Sound::Paused: return SoundStatus::Paused;
     default: return SoundStatus::Stopped;
+    }
+}
+
+void SfmlPlatform::play(const FrameOutput& output) {
+    for (const SoundCommand& c : output) {
+        soundsAsked_ = true;
+        sf::Sound* s = sound(c.sound);
+        if (s == nullptr) continue;
+        switch (c.action) {
+        case SoundAction::Play: s->play(); break;
+        case SoundAction::Pause: s->pause(); break;
+        case SoundAction::Stop: s->stop(); break;
+        case SoundAction::LoopOn: s->setLoop(true); break;
+        }
     }
 }
 

@@ -1,4 +1,7 @@
-// SfmlPlatform.h — the real window, keyboard, drawing, sound and clock, on SFML 2.5.
+// SfmlPlatform.h — the desktop window on SFML 2.5: it gathers each frame's input from the
+// window's events (through the shared input map), plays each frame's sounds, draws each
+// frame's picture (PictureReplay.h, this window being the Canvas) and paces the frames
+// (FrameClock.h). The loop that runs the game in it is Desktop.h.
 //
 // The SFML objects are members in the order the game builds them, so C++ destroys them
 // in exactly the reverse order: every sound before its buffer, every sprite's texture
@@ -14,13 +17,16 @@
 #include <SFML/Graphics.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/Frame.h"
+#include "game/Picture.h"
 #include "platform/EventQueue.h"
-#include "platform/FramePacer.h"
+#include "platform/FrameClock.h"
 #include "platform/InputMap.h"
 #include "platform/Letterbox.h"
-#include "platform/Platform.h"
+#include "platform/PictureReplay.h"
 #include "platform/sfml/SoundBank.h"
 
 namespace quill {
@@ -32,48 +38,57 @@ struct WindowOptions {
     bool fullscreen = false;
 };
 
-class SfmlPlatform final : public Platform {
+class SfmlPlatform final : public Canvas {
 public:
     explicit SfmlPlatform(WindowOptions options = {}) : options_(options), fullscreen_(options.fullscreen) {}
     SfmlPlatform(const SfmlPlatform&) = delete;
     SfmlPlatform& operator=(const SfmlPlatform&) = delete;
 
-    void startClock() override;
-    void createWindow(const std::string& title) override;
-    void loadFont(const std::string& path, unsigned characterSize) override;
-    void setFrameRateLimit(unsigned framesPerSecond) override;
-    void loadSound(SoundId id, const std::string& path) override;
-    void loadImage(ImageId id, const std::string& path) override;
+    // --- start-up, in the game's order ------------------------------------------------
+    // Starts (and resets) the start-up clock, and the sounds' worker with it.
+    void startClock();
+    // Opens the 640 x 384 window (or the size and mode the options ask for).
+    void openWindow(std::string_view title);
+    // Loads the font at the character size the game asks for (18). Failure leaves it empty.
+    void loadFont(const std::string& path);
+    // Paces the frames at this many a second (0: no limit).
+    void setFrameRate(unsigned framesPerSecond);
+    // Decodes a whole sound file into its buffer (on the worker) and makes its sound.
+    // Failure leaves the sound silent.
+    void loadSound(SoundId id, const std::string& path);
+    // Loads one copy of the sprite sheet, smoothing off. Failure leaves it empty.
+    void loadImage(ImageId id, const std::string& path);
 
-    bool pollEvent(Event& event) override;
-    bool isKeyHeld(int key) const override { return events_.isHeld(key); }
-    float clockSeconds() const override { return clock_.getElapsedTime().asSeconds(); }
-
-    void clear(Color color) override;
-    void setView(const View& view) override;
-    void draw(const Sprite& sprite) override;
-    void draw(const Text& text) override;
-    void draw(const Rect& rect) override;
-    void display() override;
-
-    void play(SoundId id) override {
-        if (auto* s = sound(id)) s->play();
-    }
-    void pause(SoundId id) override {
-        if (auto* s = sound(id)) s->pause();
-    }
-    void stop(SoundId id) override {
-        if (auto* s = sound(id)) s->stop();
-    }
-    void setLoop(SoundId id, bool loop) override {
-        if (auto* s = sound(id)) s->setLoop(loop);
-    }
-    SoundStatus status(SoundId id) const override;
+    // --- each frame -------------------------------------------------------------------
+    // Moves every event that has arrived into the game's own queue, through the input map
+    // (the window's own keys act at once and never reach the queue).
+    void pumpEvents();
+    // The oldest event in the game's queue; false when none waits.
+    bool takeEvent(Event& event) { return events_.take(event); }
+    // The frame's input: the events pumped, at most one taken, the keys held, the clock
+    // and the music's status.
+    FrameInput nextFrame();
+    float clockSeconds() const { return clock_.getElapsedTime().asSeconds(); }
+    // The music as the device reports it (stopped, without waiting for the worker, while
+    // the game has asked nothing of any sound yet).
+    SoundStatus music() const;
+    // Plays, pauses, stops and loops the sounds as the frame asks.
+    void play(const FrameOutput& output);
+    // Clears the window and draws the picture; display() shows it, paced.
+    void draw(const Picture& picture);
+    void display();
 
     // Reads back the window's current picture (for screenshots and tests).
     sf::Image capture() const;
     // Whether the frame pacing uses SFML's own limit instead of ours (for comparison).
     void useLibraryFrameLimit(bool on) { libraryLimit_ = on; }
+
+    // --- Canvas: the picture's things in the picture's pixels ---------------------------
+    void clear(Color color) override;
+    void sprite(ImageId image, const CellRect& cell, float x, float y, float scaleX, float scaleY,
+                bool mirrored, float angle, Color color) override;
+    void text(std::string_view text, float x, float y, unsigned size, float stretchY, Color color) override;
+    void rect(float x, float y, float width, float height, Color color) override;
 
 private:
     // (Re)makes the window, windowed or fullscreen; textures, font and sounds live on.
@@ -96,6 +111,7 @@ private:
     bool fullscreen_ = false;
     bool muted_ = false;
     bool windowKeyText_ = false;  // the last event was a window key's press
+    bool soundsAsked_ = false;    // the game has asked something of a sound
     std::string title_;
     PictureRect picture_;
     // The size of the window we just made: its first resize event is ours, not the player's.
@@ -106,13 +122,12 @@ private:
     sf::Clock clock_;
     std::optional<sf::RenderWindow> window_;
     std::optional<sf::Font> font_;
-    View view_;
     // The buffers and their sounds; asking for a sound waits for the decoding worker.
     mutable SoundBank sounds_;
     std::optional<sf::Texture> actorSheet_;
     std::optional<sf::Texture> tileSheet_;
     EventQueue events_;
-    FramePacer pacer_;
+    FrameClock pacer_{0};
     unsigned frameRate_ = 0;
     bool libraryLimit_ = false;
 };

@@ -25,7 +25,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/Platform.h"
+#include "game/Frame.h"
 
 namespace quill {
 

@@ -1,0 +1,18 @@
+// Desktop.h — the game in the desktop window, from start-up to quit: the window gathers
+// each frame's input (or the session's replay does), the game steps, the window plays its
+// sounds and shows its picture, and the session records and traces what happened.
+#pragma once
+
+#include "platform/Assets.h"
+#include "platform/sfml/SfmlPlatform.h"
+#include "record/Session.h"
+
+namespace quill {
+
+// Runs until the game quits, the replay runs out or a signal stops it. Start-up loads in
+// the game's order: the clock first (the time spent loading counts against the title),
+// then the window, the font, the sounds, the room's sheet, the level file, the actors'
+// sheet.
+void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths);
+
+}  // namespace quill
