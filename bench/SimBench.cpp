@@ -7,8 +7,8 @@
 // example); without one, or when the file does not exist, a made-up script of 12,000
 // frames of walking, jumping and using the item on level 1 is replayed instead. Each
 // replay builds a fresh Simulation and is timed whole, level loading included; the
-// median of several replays is printed, once without keeping the draw calls (as the
-// simulator and the solver run) and once keeping them (as the tests do). With --sim, the
+// median of several replays is printed, once without pictures (as the simulator and the
+// solver run) and once building every frame's picture (as a window or a page does). With --sim, the
 // simulator binary itself is also timed from start to exit, without and with --trace
 // (written to /dev/null). --screens runs the title and intro first, as the whole-game
 // script expects (quillibrant-sim --screens). Run from the repository root (assets are read from there).
@@ -29,7 +29,7 @@
 
 #include "BenchClock.h"
 #include "game/Keys.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace {
 
@@ -65,13 +65,15 @@ struct Replay {
 
 bool gScreens = false;  // run the title and intro first (--screens, as the whole-game script wants)
 
-Replay replay(const quill::Script& script, bool recordDraws) {
+Replay replay(const quill::Script& script, bool pictures) {
     const auto start = std::chrono::steady_clock::now();
     quill::SimOptions options;
     options.screens = gScreens;
     quill::Simulation sim(options);
-    sim.platform.recordDraws(recordDraws);
-    sim.run(script);
+    quill::Picture picture;
+    sim.run(script, [&](const quill::Simulation& s) {
+        if (pictures) quill::drawPicture(s.state(), s.lastOutput().view, picture);
+    });
     const auto end = std::chrono::steady_clock::now();
     return {sim.frames(), std::chrono::duration<double>(end - start).count(), sim.game.finished()};
 }
@@ -158,8 +160,8 @@ int main(int argc, char** argv) {
     const long frames = whole.frames;
     std::printf("  %ld frames, %s\n", frames,
                 whole.finished ? "the game played to its end" : "the game did not reach its end");
-    measure("in process, no draw records", frames, [&] { return replay(script, false); });
-    measure("in process, draw records kept", frames, [&] { return replay(script, true); });
+    measure("in process, no pictures", frames, [&] { return replay(script, false); });
+    measure("in process, every picture built", frames, [&] { return replay(script, true); });
     if (!simulator.empty()) {
         figure("quillibrant-sim, whole game, no trace",
                measure("quillibrant-sim, whole process", frames,

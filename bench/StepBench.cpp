@@ -1,27 +1,20 @@
-// StepBench.cpp — what one frame of the game's simulation costs on the headless
-// platform (keys, rules, goal test, the seven actor updates; drawing goes to a platform
-// that keeps nothing), for a busy frame: Vodiv walking and jumping with the action key
+// StepBench.cpp — what one frame of the game's simulation costs (Game::step: keys, rules,
+// goal test, the seven actor updates; no picture is built), for a busy frame: Vodiv walking and jumping with the action key
 // held, the gush item just used, its two pieces flying, the stranger pushed, the cat and
 // the revealed goal marker falling. Also the tile query the updates lean on.
 //
 // Google Benchmark; run through bench/run.sh, which prints every figure.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "game/Game.h"
 #include "game/Keys.h"
-#include "platform/scripted/ScriptedPlatform.h"
 
 namespace {
 
 using quill::Game;
-using quill::ScriptedPlatform;
 
 // Frames played from the busy moment in each iteration: every actor is still moving
 // at the last of them.
@@ -45,32 +38,22 @@ const char* const kBenchLevel =
     "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 1 1 1\n"
     "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
 
-std::string writeBenchLevel() {
-    const std::string path = "/tmp/quill-bench-level-" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path) << kBenchLevel;
-    return path;
-}
-
-// A game on the headless platform at the busy moment, and a copy of it to go back to.
+// A game at the busy moment, a copy of it to go back to, and the input of its frames.
 struct BusyGame {
-    ScriptedPlatform platform;
-    Game game{platform};
+    Game game{quill::levelNumbers(kBenchLevel)};
+    quill::FrameInput input;
 
     BusyGame() {
-        const std::string level = writeBenchLevel();
-        game.paths.levels = level;
-        platform.recordDraws(false);
         game.startUp();
-        game.skipScreens();
-        std::remove(level.c_str());
+        input.music = quill::SoundStatus::Playing;
+        game.skipScreens(quill::SoundStatus::Stopped);
+        quill::GameState& s = game.state;
         // Vodiv on the floor within reach of the item, holding Right, Space and X.
-        game.player.x = 96;
-        game.player.y = 320;
-        platform.pressKey(quill::key::Right);
-        platform.pressKey(quill::key::Space);
-        platform.pressKey(quill::key::X);
+        s.player.x = 96;
+        s.player.y = 320;
+        for (const int k : {quill::key::Right, quill::key::Space, quill::key::X}) input.held.add(k);
         // The goal marker starts in mid-air so that, once revealed, it falls.
-        game.goalMarker.y = 100;
+        s.goalMarker.y = 100;
     }
 };
 
@@ -78,16 +61,14 @@ struct BusyGame {
 // copy back costs a little (see BM_RestoreBusyMoment) and is spread over the frames.
 void BM_BusyFrame(benchmark::State& state) {
     const BusyGame start;
-    ScriptedPlatform platform;
-    Game game(platform);
+    Game game = start.game;
     for (auto _ : state) {
-        platform = start.platform;
-        game.state() = start.game.state();
-        for (int i = 0; i < kBusyFrames; ++i) game.frame();
-        benchmark::DoNotOptimize(game.player.x);
+        game.state = start.game.state;
+        for (int i = 0; i < kBusyFrames; ++i) benchmark::DoNotOptimize(game.step(start.input));
+        benchmark::DoNotOptimize(game.state.player.x);
     }
     // Make sure the frames were busy: the item was used and the pieces fly.
-    if (!game.goalMarker.itemUsed || !game.flyingPieces[0].visible)
+    if (!game.state.goalMarker.itemUsed || !game.state.flyingPieces[0].visible)
         state.SkipWithError("the busy moment did not use the item");
     state.counters["per_frame"] = benchmark::Counter(
         kBusyFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -97,12 +78,10 @@ BENCHMARK(BM_BusyFrame);
 // The copy back alone, to judge how much of BM_BusyFrame it is.
 void BM_RestoreBusyMoment(benchmark::State& state) {
     const BusyGame start;
-    ScriptedPlatform platform;
-    Game game(platform);
+    Game game = start.game;
     for (auto _ : state) {
-        platform = start.platform;
-        game.state() = start.game.state();
-        benchmark::DoNotOptimize(game.player.x);
+        game.state = start.game.state;
+        benchmark::DoNotOptimize(game.state.player.x);
     }
 }
 BENCHMARK(BM_RestoreBusyMoment);
@@ -110,7 +89,7 @@ BENCHMARK(BM_RestoreBusyMoment);
 // The state hash that every trace line carries, at the busy moment.
 void BM_StateHash(benchmark::State& state) {
     const BusyGame busy;
-    for (auto _ : state) benchmark::DoNotOptimize(quill::stateHash(busy.game.state()));
+    for (auto _ : state) benchmark::DoNotOptimize(quill::stateHash(busy.game.state));
 }
 BENCHMARK(BM_StateHash);
 
@@ -126,7 +105,7 @@ std::vector<std::pair<float, float>> randomBoxes() {
 template <bool kScan>
 void BM_TouchesSolidTile(benchmark::State& state) {
     const BusyGame busy;
-    const quill::TileMap& map = busy.game.tileMap;
+    const quill::TileMap& map = busy.game.state.tileMap;
     const auto boxes = randomBoxes();
     std::size_t i = 0;
     for (auto _ : state) {

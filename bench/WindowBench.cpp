@@ -39,6 +39,8 @@
 
 #include "BenchClock.h"
 #include "game/Game.h"
+#include "game/Picture.h"
+#include "platform/Assets.h"
 #include "platform/sfml/DisplayCheck.h"
 #include "platform/sfml/SfmlPlatform.h"
 
@@ -46,55 +48,56 @@ namespace {
 
 using quill::bench::monotonicNanoseconds;
 
-// The SFML platform with the time at which each display step returned.
-class TimedPlatform final : public quill::Platform {
+// The game in the SFML window, run frame by frame as the desktop game runs it
+// (platform/sfml/Desktop.cpp), with the time each start-up call took and the times at
+// which each display step began and returned.
+class TimedGame {
 public:
-    explicit TimedPlatform(quill::SfmlPlatform& inner) : inner_(inner) {}
     std::vector<long long> entered, shown;  // when each display step began and returned
     bool recording = true;
-
     // How long each start-up call took, in the order made: "what=nanoseconds".
     std::vector<std::pair<std::string, long long>> startupCalls;
 
-    void startClock() override { inner_.startClock(); }
-    void createWindow(const std::string& title) override {
-        timed("window", [&] { inner_.createWindow(title); });
+    explicit TimedGame(quill::SfmlPlatform& window) : window_(window) {}
+
+    // Start-up in the desktop game's order.
+    void startUp() {
+        const quill::AssetPaths paths;
+        window_.startClock();
+        timed("window", [&] { window_.openWindow(quill::kWindowTitle); });
+        timed("font", [&] { window_.loadFont(paths.font); });
+        window_.setFrameRate(quill::kFrameRate);
+        for (int id = 0; id < quill::kSoundCount; ++id) {
+            const auto sound = static_cast<quill::SoundId>(id);
+            timed(sound == quill::SoundId::Music ? "music" : "sound effects",
+                  [&] { window_.loadSound(sound, paths.sound(id)); });
+        }
+        timed("sprite sheets", [&] { window_.loadImage(quill::ImageId::TileSheet, paths.sprites); });
+        game_ = quill::Game(quill::readLevelNumbers(paths.levels));
+        game_.startUp();
+        timed("sprite sheets", [&] { window_.loadImage(quill::ImageId::ActorSheet, paths.sprites); });
     }
-    void loadFont(const std::string& path, unsigned size) override {
-        timed("font", [&] { inner_.loadFont(path, size); });
-    }
-    void setFrameRateLimit(unsigned fps) override { inner_.setFrameRateLimit(fps); }
-    void loadSound(quill::SoundId id, const std::string& path) override {
-        timed(id == quill::SoundId::Music ? "music" : "sound effects", [&] { inner_.loadSound(id, path); });
-    }
-    void loadImage(quill::ImageId id, const std::string& path) override {
-        timed("sprite sheets", [&] { inner_.loadImage(id, path); });
-    }
-    bool pollEvent(quill::Event& event) override { return inner_.pollEvent(event); }
-    bool isKeyHeld(int key) const override { return inner_.isKeyHeld(key); }
-    float clockSeconds() const override { return inner_.clockSeconds(); }
-    void clear(quill::Color color) override { inner_.clear(color); }
-    void setView(const quill::View& view) override { inner_.setView(view); }
-    void draw(const quill::Sprite& sprite) override { inner_.draw(sprite); }
-    void draw(const quill::Text& text) override {
-        // The first frame's text is where the glyphs are first rasterised.
-        if (shown.empty()) timed("first frame: text", [&] { inner_.draw(text); });
-        else inner_.draw(text);
-    }
-    void draw(const quill::Rect& rect) override { inner_.draw(rect); }
-    void display() override {
+
+    // On into play at once, with the music, as a key on the title would.
+    void skipScreens() { window_.play(game_.skipScreens(window_.music())); }
+
+    // One frame: input, step, sounds, picture, display.
+    void frame() {
+        const quill::FrameOutput output = game_.step(window_.nextFrame());
+        window_.play(output);
+        quill::drawPicture(game_.state, output.view, picture_);
+        // The first frame's drawing is where the glyphs are first rasterised.
+        if (shown.empty() && recording) timed("first frame: drawing", [&] { window_.draw(picture_); });
+        else window_.draw(picture_);
         const long long start = monotonicNanoseconds();
         if (recording) entered.push_back(start);
-        inner_.display();
+        window_.display();
         const long long end = monotonicNanoseconds();
         if (recording && shown.empty()) startupCalls.emplace_back("first frame: display", end - start);
         if (recording) shown.push_back(end);
     }
-    void play(quill::SoundId id) override { inner_.play(id); }
-    void pause(quill::SoundId id) override { inner_.pause(id); }
-    void stop(quill::SoundId id) override { inner_.stop(id); }
-    void setLoop(quill::SoundId id, bool loop) override { inner_.setLoop(id, loop); }
-    quill::SoundStatus status(quill::SoundId id) const override { return inner_.status(id); }
+
+    bool finished() const { return game_.finished(); }
 
 private:
     template <typename F>
@@ -104,7 +107,9 @@ private:
         startupCalls.emplace_back(what, monotonicNanoseconds() - start);
     }
 
-    quill::SfmlPlatform& inner_;
+    quill::SfmlPlatform& window_;
+    quill::Game game_;
+    quill::Picture picture_;
 };
 
 double cpuSeconds() {
@@ -120,18 +125,18 @@ double cpuSeconds() {
 int childPacing(bool libraryLimit, double seconds) {
     quill::SfmlPlatform sfml;
     sfml.useLibraryFrameLimit(libraryLimit);
-    TimedPlatform platform(sfml);
-    quill::Game game(platform);
+    TimedGame game(sfml);
+    TimedGame& platform = game;
     game.startUp();
     game.skipScreens();
     platform.recording = false;
     const long long warmUpEnd = monotonicNanoseconds() + 1'000'000'000LL;
-    while (monotonicNanoseconds() < warmUpEnd) game.step();
+    while (monotonicNanoseconds() < warmUpEnd) game.frame();
     platform.recording = true;
     const double cpuStart = cpuSeconds();
     const long long start = monotonicNanoseconds();
     const long long end = start + static_cast<long long>(seconds * 1e9);
-    while (monotonicNanoseconds() < end && !game.finished()) game.step();
+    while (monotonicNanoseconds() < end && !game.finished()) game.frame();
     const double cpu = cpuSeconds() - cpuStart;
     const double wall = static_cast<double>(monotonicNanoseconds() - start) * 1e-9;
     std::printf("cpu_percent=%.1f\n", 100.0 * cpu / wall);
@@ -155,20 +160,19 @@ int childStart(double hold) {
     const long long displayChecked = monotonicNanoseconds();
     quill::SfmlPlatform sfml;
     const long long platformBuilt = monotonicNanoseconds();
-    TimedPlatform platform(sfml);
-    quill::Game game(platform);
+    TimedGame game(sfml);
+    const TimedGame& platform = game;
     game.startUp();
     const long long startedUp = monotonicNanoseconds();
-    game.step();  // the first title frame
+    game.frame();  // the first title frame
     const long long firstDisplay = platform.shown.front();
     // The sounds were decoded on a worker meanwhile: how long the game's first use of a
     // sound (after the title) would still have to wait for them, asked right now.
     const long long soundsAsked = monotonicNanoseconds();
-    sfml.status(quill::SoundId::Music);
-    const long long soundsWait = monotonicNanoseconds() - soundsAsked;
-    platform.recording = false;
     game.skipScreens();  // on into play, with the music
-    while (monotonicNanoseconds() - firstDisplay < static_cast<long long>(hold * 1e9)) game.step();
+    const long long soundsWait = monotonicNanoseconds() - soundsAsked;
+    game.recording = false;
+    while (monotonicNanoseconds() - firstDisplay < static_cast<long long>(hold * 1e9)) game.frame();
     std::printf("first_display_ns=%lld\nhwm_kb=%ld\n", firstDisplay, quill::bench::peakResidentKb(0));
     quill::bench::printResidentSplit();
     std::printf("mark:main=%lld\nmark:platform=%lld\nmark:startup=%lld\n", mainEntered, platformBuilt,

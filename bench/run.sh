@@ -3,7 +3,7 @@
 # the step cost, the simulator's replay speed, and, in a real window under a virtual X
 # server of its own, the frame pacing, the start-up time and the peak memory, each
 # beside its yardstick (the frame pacing also with another process keeping a core busy),
-# and the web page's figures when the page's own bench script is there. It closes with
+# and the web page's figures (bench/web.sh). It closes with
 # one table of every figure beside its goal. Figures only: nothing here passes or fails
 # on a number.
 #
@@ -19,6 +19,7 @@ source tools/ensure-packages.sh
 ensure_packages $(sed 's/#.*//' tools/test-packages.txt)
 
 build=${1:-build-bench}
+case $build in /*) ;; *) build=$root/$build ;; esac
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillibrant quillibrant-sim quill_bench_step \
     quill_bench_sim quill_bench_window quill_bench_bare >/dev/null
@@ -59,33 +60,23 @@ keep_figures() {
     done
 }
 
-echo "One frame's simulation, busy frame (Google Benchmark; per_frame = CPU time of one Game::frame())"
+echo "One frame's simulation, busy frame (Google Benchmark; per_frame = CPU time of one Game::step())"
 "$build/bench/quill_bench_step" --benchmark_min_time=0.5 2>&1 \
     | grep -v -e '^Running' -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG' -e '^Run on' -e '^CPU Caches' \
               -e '^  L[123]' -e '^Load Average' -e '^[0-9-]*T[0-9:]*[-+]' | tee "$tmp/step"
-sed -n 's/^BM_BusyFrame .*per_frame=\([0-9.]*\)\([mun]*s\).*/one busy Game::frame()|\1 \2|< 2 us/p' "$tmp/step" \
+sed -n 's/^BM_BusyFrame .*per_frame=\([0-9.]*\)\([mun]*s\).*/one busy Game::step()|\1 \2|< 2 us/p' "$tmp/step" \
     >>"$figures"
 echo
 
-"$build/bench/quill_bench_sim" --sim "$root/$build/quillibrant-sim" --screens examples/whole-game.txt | keep_figures
+"$build/bench/quill_bench_sim" --sim "$build/quillibrant-sim" --screens examples/whole-game.txt | keep_figures
 echo
 
-"$build/bench/quill_bench_window" --seconds 10 --runs 5 --hold 3 --busy 1 --game "$root/$build/quillibrant" \
+"$build/bench/quill_bench_window" --seconds 10 --runs 5 --hold 3 --busy 1 --game "$build/quillibrant" \
     | keep_figures
 echo
 
-# The web page's figures come from the page's own bench script, when the page is there.
-web_bench=""
-for candidate in bench/web.sh tools/web/bench.sh; do
-    [ -x "$candidate" ] && { web_bench=$candidate; break; }
-done
-if [ -n "$web_bench" ]; then
-    echo "Web page ($web_bench)"
-    "$web_bench" | keep_figures || echo "  $web_bench failed"
-else
-    echo "Web page: no figures (no bench/web.sh or tools/web/bench.sh in this tree)"
-    echo "web page|not measured: no page bench script in this tree|size, first frame, steps/s" >>"$figures"
-fi
+echo "Web page (bench/web.sh)"
+bench/web.sh "$build-web" | keep_figures || echo "  bench/web.sh failed"
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo

@@ -84,6 +84,17 @@ float centreDistance(float ax, float ay, float bx, float by) {
     return std::sqrt(sum);
 }
 
+GoalMarker restingPlace(GoalMarker marker, const TileMap& map) {
+    constexpr int kRestUpdates = 2000;  // more than any fall across the room takes
+    marker.itemUsed = true;
+    for (int i = 0; i < kRestUpdates; ++i) {
+        const float y = marker.y;
+        marker.update(map);
+        if (i > 2 && marker.vy == 0 && marker.y == y) break;
+    }
+    return marker;
+}
+
 bool reachesGoal(const Player& player, const GoalMarker& goal) {
     return centreDistance(player.x, player.y, goal.x, goal.y) < kGoalReach && goal.itemUsed;
 }

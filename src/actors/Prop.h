@@ -63,6 +63,10 @@ struct GoalMarker {
     void update(const TileMap& map);
 };
 
+// Where the goal marker comes to rest once revealed, falling from where it stands (its
+// own place kept; the solver, the previewer and the editor show or aim for it).
+GoalMarker restingPlace(GoalMarker marker, const TileMap& map);
+
 // Vodiv touches the revealed goal marker: centre distance below 32 and itemUsed set.
 bool reachesGoal(const Player& player, const GoalMarker& goal);
 // Vodiv can use the action item: centre distance below 64.

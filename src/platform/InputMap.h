@@ -7,11 +7,15 @@
 // keys for itself (F11 and Alt+Enter for fullscreen, M to mute, Esc to quit); those never
 // reach the rules.
 //
-// Called by the SFML platform for every keyboard and gamepad event as it arrives; the
-// events it hands back go into the game's own queue (EventQueue), so recordings and
-// traces see only the game's keys. A game key is held while any of the controls that
-// press it is held: its press goes out when the first goes down, its release when the
-// last comes up. No SFML here, so the table is tested on its own.
+// Called by the desktop window and by the page for every keyboard and gamepad event as it
+// arrives; the events it hands back go into the game's own queue (EventQueue), so
+// recordings and traces see only the game's keys. A game key is held while any of the
+// controls that press it is held: its press goes out when the first goes down, its
+// release when the last comes up. Gamepads number their buttons differently by source:
+// Linux numbers an Xbox-style pad's (and most others') one way and a Sony pad's another,
+// and the browser's Gamepad API has its "standard" layout (with the d-pad as buttons);
+// the map translates each. No library of either platform here, so the table is tested on
+// its own.
 #pragma once
 
 #include <algorithm>
@@ -25,8 +29,16 @@ namespace quill {
 // What a key does to the window instead of reaching the game.
 enum class WindowAction : std::uint8_t { None, ToggleFullscreen, ToggleMute, Quit };
 
-// A gamepad's axes, in the order the window library numbers them.
+// A gamepad's axes, in the order the window library numbers them (the browser's left
+// stick is axes 0 and 1 too).
 enum class PadAxis : std::uint8_t { X, Y, Z, R, U, V, PovX, PovY };
+
+// How a gamepad numbers its buttons.
+enum class PadLayout : std::uint8_t {
+    Xbox,      // Linux: Xbox-style pads and most others
+    Sony,      // Linux: Sony's pads (recognised by their maker's id)
+    Standard,  // the browser's Gamepad API, "standard" mapping
+};
 
 class InputMap {
 public:
@@ -59,9 +71,14 @@ public:
         release(keySource(code), out);  // a window key was never held: nothing goes out
     }
 
-    // A gamepad was plugged in (or found at start-up); its maker picks the button layout.
-    void padConnected(unsigned pad, unsigned vendorId) {
-        if (pad < kPads) sonyLayout_[pad] = vendorId == kSonyVendor;
+    // The layout Linux gives the pads of a maker.
+    static PadLayout linuxLayout(unsigned vendorId) {
+        return vendorId == kSonyVendor ? PadLayout::Sony : PadLayout::Xbox;
+    }
+
+    // A gamepad was plugged in (or found at start-up), with its button layout.
+    void padConnected(unsigned pad, PadLayout layout) {
+        if (pad < kPads) layouts_[pad] = layout;
     }
 
     void padButton(unsigned pad, unsigned button, bool down, std::vector<Event>& out) {
@@ -71,13 +88,16 @@ public:
             release(source, out);
             return;
         }
-        const PadLayout& layout = sonyLayout_[pad] ? kSony : kXbox;
+        const Buttons& layout = kButtons[static_cast<std::size_t>(layouts_[pad])];
         if (button == layout.jump) press(source, key::Space, out);
         if (button == layout.useLeft || button == layout.useRight) press(source, key::X, out);
         if (button == layout.start) press(source, key::Enter, out);
+        if (button == layout.left) press(source, key::Left, out);
+        if (button == layout.right) press(source, key::Right, out);
     }
 
-    // The d-pad (PovX) and the left stick (X) walk; every other axis does nothing.
+    // The d-pad (PovX, where it is an axis) and the left stick (X) walk; every other axis
+    // does nothing.
     void padAxis(unsigned pad, PadAxis axis, float position, std::vector<Event>& out) {
         if (pad >= kPads || (axis != PadAxis::X && axis != PadAxis::PovX)) return;
         const Source source = padSource(pad, kAxis, static_cast<unsigned>(axis));
@@ -115,14 +135,20 @@ private:
         Source source;
         int key;
     };
-    // Button numbers as Linux gives them: Xbox-style pads (and most others) number the
-    // face buttons bottom, right, left, top and Start 7; Sony's number them bottom,
-    // right, top, left and Options 9.
-    struct PadLayout {
-        unsigned jump, useLeft, useRight, start;
+    // Button numbers by layout. Linux: Xbox-style pads (and most others) number the face
+    // buttons bottom, right, left, top and Start 7; Sony's number them bottom, right,
+    // top, left and Options 9; the d-pad is an axis. The browser's standard layout:
+    // bottom, right, left, top, Start 9, and the d-pad's left and right are buttons 14
+    // and 15.
+    static constexpr unsigned kNone = ~0u;
+    struct Buttons {
+        unsigned jump, useLeft, useRight, start, left, right;
     };
-    static constexpr PadLayout kXbox{0, 2, 1, 7};
-    static constexpr PadLayout kSony{0, 3, 1, 9};
+    static constexpr Buttons kButtons[] = {
+        {0, 2, 1, 7, kNone, kNone},  // Xbox
+        {0, 3, 1, 9, kNone, kNone},  // Sony
+        {0, 2, 1, 9, 14, 15},        // Standard
+    };
 
     static int gameKey(int code) {
         if (code == key::Up || code == key::W || code == key::Z) return key::Space;
@@ -158,7 +184,7 @@ private:
     }
 
     std::vector<Hold> holds_;
-    bool sonyLayout_[kPads] = {};
+    PadLayout layouts_[kPads] = {};
 };
 
 }  // namespace quill

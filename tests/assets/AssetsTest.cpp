@@ -423,7 +423,7 @@ TEST(Font, ScreenTextsFitTheirScreens) {
     ASSERT_TRUE(font.loadFromFile(kAssets + "minecraftia.ttf"));
     struct Case {
         const char* screen;
-        const std::string& text;
+        std::string_view text;
         unsigned size;
         float y, viewHeight;
     };

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "sim/Script.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace {
 
@@ -122,28 +122,28 @@ double channel(double v) {
 double luminance(double r, double g, double b) { return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b); }
 double contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
 
-// The colour of window pixel (px, py) in a recorded frame: its sprites and rectangles
-// painted in order over the black clear colour, each through the view it was drawn with.
-sf::Color pixelOfFrame(const std::vector<quill::DrawCall>& frame, const sf::Image& sheet, int px, int py) {
+// The colour of window pixel (px, py) in a frame's picture: its sprites and rectangles
+// painted in order over the black clear colour, through the picture's view.
+sf::Color pixelOfFrame(const quill::Picture& frame, const sf::Image& sheet, int px, int py) {
     double r = 0, g = 0, b = 0;
     const auto blend = [&](double sr, double sg, double sb, double alpha) {
         r = sr * alpha + r * (1 - alpha);
         g = sg * alpha + g * (1 - alpha);
         b = sb * alpha + b * (1 - alpha);
     };
-    for (const quill::DrawCall& call : frame) {
-        const quill::View& v = call.view;
+    const quill::View& v = frame.view;
+    for (const quill::DrawItem& call : frame.items) {
         const double scale = kWindowWidth / (2.0 * v.halfWidth);
         const double lx = v.centerX - v.halfWidth + (px + 0.5) / scale;
         const double ly = v.centerY - v.halfHeight + (py + 0.5) / scale;
-        if (call.kind == quill::DrawCall::Kind::Rect) {
-            const quill::Rect& q = call.rect;
+        if (call.kind == quill::DrawItem::Kind::Rect) {
+            const quill::DrawRect& q = call.rect;
             if (lx >= q.x && lx < q.x + q.width && ly >= q.y && ly < q.y + q.height)
                 blend(q.color.r, q.color.g, q.color.b, q.color.a / 255.0);
             continue;
         }
-        if (call.kind != quill::DrawCall::Kind::Sprite || call.sprite.image == quill::ImageId::None) continue;
-        const quill::Sprite& s = call.sprite;
+        if (call.kind != quill::DrawItem::Kind::Sprite || call.sprite.image == quill::ImageId::None) continue;
+        const quill::DrawSprite& s = call.sprite;
         // The sprite turns about its top-left corner, counter-clockwise on the screen.
         const double a = s.angle * 3.14159265358979 / 180.0;
         const double dx = lx - s.x, dy = ly - s.y;
@@ -173,19 +173,19 @@ struct Measure {
     sf::Color background;
 };
 
-Measure measure(const std::vector<quill::DrawCall>& frame, const quill::DrawCall& caption, const sf::Image& sheet,
+Measure measure(const quill::Picture& frame, const quill::DrawItem& caption, const sf::Image& sheet,
                 FontLayout& font) {
     Measure m;
-    const quill::View& v = caption.view;
-    const quill::Text& t = caption.text;
-    m.text = t.string;
+    const quill::View& v = frame.view;
+    const quill::DrawText& t = caption.text;
+    m.text = std::string(t.text);
     // As the SFML platform draws it: rasterised at its size on the window, on whole pixels.
     const double scale = kWindowWidth / (2.0 * v.halfWidth);
     const float left = v.centerX - v.halfWidth, top = v.centerY - v.halfHeight;
     const auto size = static_cast<unsigned>(std::lround(static_cast<double>(t.size) * scale));
     const float x = std::round((t.x - left) * static_cast<float>(scale));
     const float y = std::round((t.y - top) * static_cast<float>(scale));
-    const Box local = font.bounds(t.string, size);
+    const Box local = font.bounds(m.text, size);
     m.window = {x + local.left, y + local.top, x + local.right, y + local.bottom};
     m.insideView = m.window.left >= 0 && m.window.top >= 0 && m.window.right <= kWindowWidth &&
                    m.window.bottom <= kWindowHeight;
@@ -224,9 +224,9 @@ void report(const Measure& m) {
                 m.insideView ? "" : "  OUTSIDE THE VIEW", m.insideRoom ? "" : "  OUTSIDE THE ROOM");
 }
 
-const quill::DrawCall* captionOf(const std::vector<quill::DrawCall>& frame) {
-    for (const quill::DrawCall& call : frame)
-        if (call.kind == quill::DrawCall::Kind::Text && !call.text.string.empty()) return &call;
+const quill::DrawItem* captionOf(const quill::Picture& frame) {
+    for (const quill::DrawItem& call : frame.items)
+        if (call.kind == quill::DrawItem::Kind::Text && !call.text.text.empty()) return &call;
     return nullptr;
 }
 
@@ -266,22 +266,23 @@ TEST(Captions, EveryLineOfTheShippedLevelsIsInsideTheViewAndReadable) {
         std::string lastKey;
         std::map<std::string, int> linesSeen;
         sim.run(*script, [&](const quill::Simulation& s) {
-            if (s.game.levelNumber != level || s.game.gameFinished) return;
-            const quill::DrawCall* caption = captionOf(s.platform.lastFrame());
+            if (s.state().levelNumber != level || s.state().gameFinished) return;
+            const quill::Picture frame = s.picture();
+            const quill::DrawItem* caption = captionOf(frame);
             if (!caption) return;
-            const quill::Text& t = caption->text;
+            const quill::DrawText& t = caption->text;
             // The help text stands from start-up on; it is measured where Vodiv lands (below).
-            if (t.string == quill::kHelpText) return;
+            if (t.text == quill::kHelpText) return;
             // A line newly shown, or shown at a new place: measure it on this frame.
             char place[64];
             std::snprintf(place, sizeof place, "|%d,%d,%d|%.3f,%.3f", t.color.r, t.color.g, t.color.b, t.x, t.y);
-            const std::string key = t.string + place;
+            const std::string key = std::string(t.text) + place;
             if (key == lastKey) return;
             lastKey = key;
-            Measure m = measure(s.platform.lastFrame(), *caption, f.sheet, f.font);
+            Measure m = measure(frame, *caption, f.sheet, f.font);
             m.where = "level " + std::to_string(level) + ", frame " + std::to_string(s.frames());
             // Print each line once (and any place where it fails); check every place.
-            if (linesSeen[t.string]++ == 0 || !m.insideView || !m.insideRoom || m.ratio < 3.0) report(m);
+            if (linesSeen[m.text]++ == 0 || !m.insideView || !m.insideRoom || m.ratio < 3.0) report(m);
             expectReadable(m);
         });
         // Every stranger speaks before the item is used, and the cat greets Vodiv.
@@ -296,13 +297,14 @@ TEST(Captions, HelpTextIsInViewAndReadableWhenVodivLands) {
     quill::Simulation sim(optionsFor(1));
     bool measured = false;
     sim.runFrames(600, [&](const quill::Simulation& s) {
-        const quill::Player& p = s.game.player;
+        const quill::Player& p = s.state().player;
         if (measured || p.y <= 0 || p.vy != 0) return;
         measured = true;
-        const quill::DrawCall* caption = captionOf(s.platform.lastFrame());
+        const quill::Picture frame = s.picture();
+        const quill::DrawItem* caption = captionOf(frame);
         ASSERT_NE(caption, nullptr);
-        ASSERT_EQ(caption->text.string, quill::kHelpText);
-        Measure m = measure(s.platform.lastFrame(), *caption, f.sheet, f.font);
+        ASSERT_EQ(caption->text.text, quill::kHelpText);
+        Measure m = measure(frame, *caption, f.sheet, f.font);
         m.where = "level 1, landing";
         report(m);
         expectReadable(m);

@@ -29,6 +29,21 @@ const ShippedSound kShipped[] = {
     {SoundId::Ding, "ding.wav"},     {SoundId::Music, "vezorezove.ogg"},
 };
 
+// The threads of this process, as the kernel counts them.
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+// A frame's output that asks one thing of one sound.
+FrameOutput asking(SoundId id, SoundAction action) {
+    FrameOutput out;
+    out.send(id, action);
+    return out;
+}
+
 std::vector<sf::Int16> samplesOf(const sf::SoundBuffer& b) {
     return std::vector<sf::Int16>(b.getSamples(), b.getSamples() + b.getSampleCount());
 }
@@ -91,11 +106,19 @@ TEST(SoundBank, MissingOrBrokenFileLeavesOnlyThatSoundSilent) {
 
 TEST(SoundBank, GoingAwayWhileDecodingWaitsForTheWorker) {
     // A game closed during the title: the platform goes while the music is still being
-    // decoded. The worker must be done before the buffers go.
+    // decoded. The worker must be done, and gone, before the buffers go: a worker left
+    // running would go on decoding into freed buffers.
+    const sf::SoundBuffer keepsTheDeviceOpen;  // the audio device's own threads stay throughout
+    const int before = threadCount();
+    ASSERT_GT(before, 0);
     for (int i = 0; i < 3; ++i) {
-        SoundBank bank;
-        bank.start();
-        for (const ShippedSound& s : kShipped) bank.load(s.id, kAssets + s.file);
+        {
+            SoundBank bank;
+            bank.start();
+            for (const ShippedSound& s : kShipped) bank.load(s.id, kAssets + s.file);
+            EXPECT_EQ(threadCount(), before + 1) << "the worker decodes beside the game";
+        }
+        EXPECT_EQ(threadCount(), before) << "the bank went while its worker still ran";
     }
 }
 
@@ -105,16 +128,18 @@ TEST(SfmlPlatformSounds, FirstUseWaitsForTheDecodedSound) {
     SfmlPlatform platform;
     platform.startClock();
     for (const ShippedSound& s : kShipped) platform.loadSound(s.id, kAssets + s.file);
-    EXPECT_EQ(platform.status(SoundId::Music), SoundStatus::Stopped);
-    platform.setLoop(SoundId::Music, true);
-    platform.play(SoundId::Music);
-    EXPECT_EQ(platform.status(SoundId::Music), SoundStatus::Playing);
-    platform.pause(SoundId::Music);
-    EXPECT_EQ(platform.status(SoundId::Music), SoundStatus::Paused);
-    platform.play(SoundId::Gush);
-    EXPECT_EQ(platform.status(SoundId::Gush), SoundStatus::Playing);
-    platform.stop(SoundId::Gush);
-    EXPECT_EQ(platform.status(SoundId::Gush), SoundStatus::Stopped);
+    // Before the game has asked anything of a sound, the music is stopped (asked without
+    // waiting for the worker, as every title frame asks).
+    EXPECT_EQ(platform.music(), SoundStatus::Stopped);
+    platform.play(asking(SoundId::Music, SoundAction::LoopOn));
+    platform.play(asking(SoundId::Music, SoundAction::Play));
+    EXPECT_EQ(platform.music(), SoundStatus::Playing);
+    platform.play(asking(SoundId::Music, SoundAction::Pause));
+    EXPECT_EQ(platform.music(), SoundStatus::Paused);
+    platform.play(asking(SoundId::Music, SoundAction::Play));
+    EXPECT_EQ(platform.music(), SoundStatus::Playing) << "resumed";
+    platform.play(asking(SoundId::Music, SoundAction::Stop));
+    EXPECT_EQ(platform.music(), SoundStatus::Stopped);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "levels/Commands.h"
 #include "game/Keys.h"
 #include "levels/Solver.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace quill::testing {
 namespace {
@@ -50,7 +50,7 @@ Replay replay(const Script& script, const std::string& levelFile, int level) {
     options.maxFrames = 20000;
     Simulation sim(options);
     testsupport::replay(sim, *parsed, [&](const Simulation& s) {
-        const Game& g = s.game;
+        const GameState& g = s.state();
         const bool left = g.levelNumber != level || g.gameFinished;
         if (r.revealedAt < 0 && g.goalMarker.itemUsed) r.revealedAt = s.frames();
         if (!left && g.levelComplete) r.levelCompleteFirst = true;

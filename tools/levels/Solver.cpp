@@ -1,9 +1,9 @@
 // Solver.cpp — best-first search over held-key macro-steps of the real Game.
 //
-// One scratch copy of the level's starting Game (with its own headless platform) does
-// all the simulating. Each kept state is stored as a copy of the game's GameState,
-// written back into the scratch game before its successors are tried. The final script is then
-// replayed in a fresh Simulation, independently of the search.
+// One scratch copy of the level's starting Game does all the simulating, stepped from
+// FrameInputs that hold the macro-step's keys. Each kept state is stored as a copy of the
+// game's GameState, written back into the scratch game before its successors are tried.
+// The final script is then replayed in a fresh Simulation, independently of the search.
 #include "levels/Solver.h"
 
 #include <algorithm>
@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "game/Keys.h"
-#include "platform/scripted/ScriptedPlatform.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace quill::levels {
 namespace {
@@ -47,18 +46,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A Game and the headless platform it runs on, copied together.
-struct World {
-    ScriptedPlatform platform;
-    Game game;
-
-    World(const ScriptedPlatform& p, const Game& g) : platform(p), game(g) {
-        game.platform = &platform;
-    }
-    World(const World& other) : World(other.platform, other.game) {}
-    World& operator=(const World&) = delete;
-};
-
 // The merging key: two states with the same key are treated as one.
 std::uint64_t mix(std::uint64_t h, std::int64_t v) {
     h ^= static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -70,7 +57,7 @@ std::int64_t bin(float v, float size) {
     return static_cast<std::int64_t>(std::lround(static_cast<double>(v) / size));
 }
 
-std::uint64_t stateKey(const Game& g) {
+std::uint64_t stateKey(const GameState& g) {
     const Player& p = g.player;
     std::uint64_t h = 0;
     h = mix(h, bin(p.x, 3));
@@ -170,17 +157,6 @@ float walkFrom(const DistanceMap& m, const std::bitset<kTileCount>& solid, float
     return best;
 }
 
-// Where the goal marker comes to rest once revealed, from where it stands now.
-std::pair<float, float> goalLanding(const GoalMarker& from, const TileMap& map) {
-    GoalMarker g = from;
-    for (int i = 0; i < 2000; ++i) {
-        const float y = g.y;
-        g.update(map);
-        if (g.vy == 0 && g.y == y && i > 2) break;
-    }
-    return {g.x, g.y};
-}
-
 // The tile that a turning item opens when its turn completes: the one under its centre.
 std::bitset<kTileCount> layoutAfterUse(std::bitset<kTileCount> solid, const Prop& item) {
     int column = 0, row = 0;
@@ -202,7 +178,7 @@ struct Estimates {
 
 class Estimator {
 public:
-    const Estimates& forState(const Game& g) {
+    const Estimates& forState(const GameState& g) {
         std::bitset<kTileCount> solid;
         for (int i = 0; i < kTileCount; ++i) solid[i] = g.tileMap.tiles[i].solid;
         const bool used = g.goalMarker.itemUsed;
@@ -219,10 +195,8 @@ public:
         e->solidAfterUse = used ? solid : layoutAfterUse(solid, g.actionItem);
         TileMap after = g.tileMap;
         for (int i = 0; i < kTileCount; ++i) after.tiles[i].solid = e->solidAfterUse[i];
-        GoalMarker goal = g.goalMarker;
-        goal.itemUsed = true;
-        const auto [goalX, goalY] = goalLanding(goal, after);
-        e->toGoal = distancesTo(e->solidAfterUse, goalX + kCentreOffset, goalY + kCentreOffset,
+        const GoalMarker goal = restingPlace(g.goalMarker, after);
+        e->toGoal = distancesTo(e->solidAfterUse, goal.x + kCentreOffset, goal.y + kCentreOffset,
                                 kGoalReach);
         float best = kUnreached;
         if (!used) {
@@ -240,7 +214,7 @@ private:
     std::vector<std::unique_ptr<Estimates>> cache_;
 };
 
-int turnsLeft(const Game& g) {
+int turnsLeft(const GameState& g) {
     if (g.actionItem.type != kTurningItem) return 1;
     const float angle = g.actionItem.sprite.angle;
     const int done = angle == 0 ? 0 : static_cast<int>(std::lround((360.0f - angle) / kTurnStep));
@@ -251,7 +225,7 @@ int turnsLeft(const Game& g) {
 // Before the item is used: into its reach, the turn, then on to the goal marker, and
 // never less than the way to the goal from here, so that using the item never makes a
 // state look worse than it was.
-float estimate(const Game& g, Estimator& estimator) {
+float estimate(const GameState& g, Estimator& estimator) {
     if (g.levelComplete) return std::max(0, kFadeFrames - g.fadeAlpha / kFadeStep);
     const Estimates& e = estimator.forState(g);
     const Player& p = g.player;
@@ -283,18 +257,16 @@ struct OpenEntry {
     }
 };
 
-void holdKeys(ScriptedPlatform& platform, unsigned keys) {
-    for (unsigned bit = 0; bit < 4; ++bit) {
-        const bool want = (keys >> bit) & 1u;
-        const int k = kKeyOf[bit];
-        if (want != platform.isKeyHeld(k)) {
-            if (want) platform.pressKey(k);
-            else platform.releaseKey(k);
-        }
-    }
+// The input of a frame of a macro-step: its keys held, nothing else happening.
+FrameInput holding(unsigned keys, SoundStatus music) {
+    FrameInput in;
+    for (unsigned bit = 0; bit < 4; ++bit)
+        if ((keys >> bit) & 1u) in.held.add(kKeyOf[bit]);
+    in.music = music;
+    return in;
 }
 
-bool levelLeft(const Game& g, int level) { return g.levelNumber != level || g.gameFinished; }
+bool levelLeft(const GameState& g, int level) { return g.levelNumber != level || g.gameFinished; }
 
 // The script of a line of macro-steps: press and release where the held keys change.
 Script scriptOf(const std::vector<std::pair<unsigned, int>>& steps) {
@@ -333,10 +305,9 @@ long replayLevel(const Script& script, int level, const AssetPaths& paths, long 
     options.startLevel = level;
     options.maxFrames = frameLimit;
     Simulation sim(options);
-    sim.platform.recordDraws(false);
     long leftAt = -1;
     sim.run(script, [&](const Simulation& s) {
-        if (leftAt < 0 && levelLeft(s.game, level)) leftAt = s.frames();
+        if (leftAt < 0 && levelLeft(s.state(), level)) leftAt = s.frames();
     });
     return leftAt;
 }
@@ -352,12 +323,12 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
     simOptions.paths = options.paths;
     simOptions.startLevel = level;
     const Simulation start(simOptions);
-    World world(start.platform, start.game);
-    world.platform.recordDraws(false);
-    const ScriptedPlatform restingPlatform = world.platform;
+    Game game = start.game;
+    // Nothing pauses the game in a search, so the music plays on as it was started.
+    const SoundStatus music = start.music();
     const int macro = std::clamp(options.macroFrames, 1, 255);
 
-    const int itemType = world.game.actionItem.type;
+    const int itemType = game.state.actionItem.type;
     if (itemType < 0 || itemType >= kWorkingItemTypes) {
         result.exhausted = true;
         result.reason = "the action item has type " + std::to_string(itemType) +
@@ -374,10 +345,10 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
     std::priority_queue<OpenEntry> open;
 
     nodes.push_back(Node{});
-    snapshots.push_back(std::make_unique<GameState>(world.game.state()));
-    seen.insert(stateKey(world.game));
+    snapshots.push_back(std::make_unique<GameState>(game.state));
+    seen.insert(stateKey(game.state));
     result.states = 1;
-    open.push({options.weight * estimate(world.game, estimator), 0, 0});
+    open.push({options.weight * estimate(game.state, estimator), 0, 0});
 
     std::int32_t goalNode = -1;
     bool boundReached = false;
@@ -405,14 +376,13 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
         for (unsigned keys = 0; keys < 16; ++keys) {
             if ((keys & kLeft) && (keys & kRight)) continue;  // the same as neither
             if ((keys & kAction) && !offerAction) continue;
-            world.game.state() = *snapshot;
-            world.platform = restingPlatform;
-            holdKeys(world.platform, keys);
+            game.state = *snapshot;
+            const FrameInput input = holding(keys, music);
             int frames = 0;
             while (frames < macro) {
-                world.game.step();
+                game.step(input);
                 ++frames;
-                const Game& g = world.game;
+                const GameState& g = game.state;
                 if (!g.goalMarker.itemUsed) {
                     result.closestToItem = std::min(
                         result.closestToItem,
@@ -425,16 +395,16 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
                 }
                 if (g.levelComplete) break;
             }
-            const std::uint64_t key = stateKey(world.game);
+            const std::uint64_t key = stateKey(game.state);
             if (!seen.insert(key).second) continue;
             const std::int32_t gFrames = parent.g + frames;
             result.deepestFrames = std::max<long>(result.deepestFrames, gFrames);
             nodes.push_back(Node{top.id, static_cast<std::uint8_t>(keys),
                                  static_cast<std::uint8_t>(frames), gFrames});
-            snapshots.push_back(std::make_unique<GameState>(world.game.state()));
+            snapshots.push_back(std::make_unique<GameState>(game.state));
             ++result.states;
             const float f = static_cast<float>(gFrames) +
-                            options.weight * estimate(world.game, estimator);
+                            options.weight * estimate(game.state, estimator);
             open.push({f, gFrames, static_cast<std::int32_t>(nodes.size() - 1)});
         }
     }
@@ -452,18 +422,12 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
             why << "Vodiv never got within reach of the action item (closest centre distance "
                 << wholeNumber(result.closestToItem) << " px, reach is under " << wholeNumber(kNear) << ")";
         } else {
-            const auto landing = goalLanding(
-                [&] {
-                    GoalMarker g = world.game.goalMarker;
-                    g.itemUsed = true;
-                    return g;
-                }(),
-                world.game.tileMap);
+            const GoalMarker landing = restingPlace(game.state.goalMarker, game.state.tileMap);
             why << "the item was used, but Vodiv never touched the goal marker (closest centre "
                 << "distance " << wholeNumber(result.closestToGoal)
                 << " px, touching is under " << wholeNumber(kGoalReach)
                 << "; the marker comes to rest near ("
-                << wholeNumber(landing.first) << ", " << wholeNumber(landing.second)
+                << wholeNumber(landing.x) << ", " << wholeNumber(landing.y)
                 << "))";
         }
         result.reason = why.str();
@@ -475,12 +439,11 @@ static SolveResult searchLevel(int level, const SolveOptions& options) {
     for (std::int32_t id = goalNode; id > 0; id = nodes[id].parent)
         steps.push_back({nodes[id].keys, nodes[id].frames});
     std::reverse(steps.begin(), steps.end());
-    world.game.state() = *snapshots[goalNode];
-    world.platform = restingPlatform;
-    holdKeys(world.platform, nodes[goalNode].keys);
+    game.state = *snapshots[goalNode];
+    const FrameInput fadeInput = holding(nodes[goalNode].keys, music);
     int fade = 0;
-    while (!levelLeft(world.game, level) && fade < kFinishLimit) {
-        world.game.step();
+    while (!levelLeft(game.state, level) && fade < kFinishLimit) {
+        game.step(fadeInput);
         ++fade;
     }
     if (!steps.empty()) steps.back().second += fade;

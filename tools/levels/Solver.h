@@ -2,7 +2,7 @@
 // level: Vodiv uses the action item, touches the goal marker, and the fade leads into
 // the next level (or, after level 5, the ending).
 //
-// The search runs the very Game the player plays, on the headless platform, over
+// The search runs the very Game the player plays, stepped from FrameInputs of its own, over
 // "macro-steps": a choice of held keys (Left or Right or neither, Space or not, X or
 // not) kept for a few frames. States that differ only in small details (Vodiv's
 // position and speeds rounded, his jump state, the item's state and angle, the goal
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/Game.h"
+#include "platform/Assets.h"
 #include "sim/Script.h"
 
 namespace quill::levels {

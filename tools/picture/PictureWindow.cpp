@@ -15,37 +15,11 @@ bool PictureWindow::displayAvailable(const std::string& program) {
 
 PictureWindow::PictureWindow(const std::string& title, const AssetPaths& paths) {
     window_.startClock();
-    window_.createWindow(title);
-    window_.loadFont(paths.font, 18);
-    window_.setFrameRateLimit(0);
+    window_.openWindow(title);
+    window_.loadFont(paths.font);
+    window_.setFrameRate(0);
     window_.loadImage(ImageId::ActorSheet, paths.sprites);
     window_.loadImage(ImageId::TileSheet, paths.sprites);
-}
-
-namespace {
-
-void replay(SfmlPlatform& window, const DrawCall& call) {
-    switch (call.kind) {
-    case DrawCall::Kind::Sprite: window.draw(call.sprite); break;
-    case DrawCall::Kind::Text: window.draw(call.text); break;
-    case DrawCall::Kind::Rect: window.draw(call.rect); break;
-    }
-}
-
-}  // namespace
-
-void PictureWindow::draw(const std::vector<DrawCall>& frame) {
-    window_.clear(Color{0, 0, 0, 255});
-    for (const DrawCall& call : frame) {
-        window_.setView(call.view);
-        replay(window_, call);
-    }
-}
-
-void PictureWindow::draw(const std::vector<DrawCall>& frame, const View& view) {
-    window_.clear(Color{0, 0, 0, 255});
-    window_.setView(view);
-    for (const DrawCall& call : frame) replay(window_, call);
 }
 
 bool PictureWindow::save(const std::string& path) {

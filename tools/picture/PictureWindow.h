@@ -1,14 +1,13 @@
-// PictureWindow.h — pictures of the game's own frames: the draw records a frame of the
-// headless game left, drawn again by the SFML platform the game itself draws with, in a
-// window of the game's size, and saved as PNG (quillibrant-shot, quillibrant-preview).
-// It needs a display: on a machine without one, run the tools under xvfb-run.
+// PictureWindow.h — pictures of the game's own frames: a frame's picture (built from the
+// headless game's state, game/Picture.h), drawn by the very window the game draws in, at
+// the game's size, and saved as PNG (quillibrant-shot, quillibrant-preview). It needs a
+// display: on a machine without one, run the tools under xvfb-run.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "game/Game.h"
-#include "platform/scripted/ScriptedPlatform.h"
+#include "game/Picture.h"
+#include "platform/Assets.h"
 #include "platform/sfml/SfmlPlatform.h"
 
 namespace quill {
@@ -23,14 +22,8 @@ public:
     // the game does, with no frame-rate limit.
     PictureWindow(const std::string& title, const AssetPaths& paths);
 
-    // Starts a picture: clears it to black and draws every record of `frame`, each
-    // through the view it was drawn through.
-    void draw(const std::vector<DrawCall>& frame);
-    // The same, every record through `view`.
-    void draw(const std::vector<DrawCall>& frame, const View& view);
-
-    // Draws more on top of the picture.
-    SfmlPlatform& platform() { return window_; }
+    // Clears the window and draws the picture.
+    void draw(const Picture& picture) { window_.draw(picture); }
 
     // Writes the picture to `path` (PNG) and shows it; false when the file cannot be
     // written.

@@ -2,23 +2,22 @@
 // the game draws it on the level's first frame, with the actors in place and the spot
 // where the goal marker comes to rest outlined.
 //
-// The frame is the game's own: the headless platform records the draw calls of the
-// level's first frame, and the SFML platform, the one the game draws with, draws those
-// very records through a view of the whole room (picture/PictureWindow.h).
+// The frame is the game's own: the picture of the level's first frame on the headless
+// platform, drawn through a view of the whole room by the window the game draws in
+// (picture/PictureWindow.h).
 #include <iostream>
 #include <string>
 
 #include "cli/CommandLine.h"
 #include "game/Rules.h"
 #include "picture/PictureWindow.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace {
 
 constexpr quill::View kWholeRoom{320, 192, 320, 192};
 constexpr quill::Color kLandingOutline{255, 220, 0, 255};
 constexpr float kOutline = 2;
-constexpr int kRestUpdates = 2000;  // more than any fall across the room takes
 
 const char* const kHead =
     "usage: quillibrant-preview LEVELFILE OUTDIR [--sprites PNG] [--font TTF]\n"
@@ -26,32 +25,18 @@ const char* const kHead =
     "frame, to OUTDIR/levelN.png, with the goal marker's resting spot outlined.\n"
     "Needs a display (run under xvfb-run on a machine without one).\n";
 
-// Where the revealed goal marker of the level comes to rest.
-quill::GoalMarker restingGoal(const quill::Game& game) {
-    quill::GoalMarker goal = game.goalMarker;
-    goal.itemUsed = true;
-    for (int i = 0; i < kRestUpdates; ++i) {
-        const float y = goal.y;
-        goal.update(game.tileMap);
-        if (i > 2 && goal.vy == 0 && goal.y == y) break;
-    }
-    return goal;
-}
-
 // The goal marker's resting spot: the marker itself, faint, in a yellow frame.
-void outlineRestingGoal(quill::SfmlPlatform& window, const quill::Game& game) {
-    const quill::GoalMarker goal = restingGoal(game);
-    quill::Sprite marker = goal.sprite;
-    marker.x = goal.x;
-    marker.y = goal.y;
+void outlineRestingGoal(quill::Picture& picture, const quill::GameState& game) {
+    const quill::GoalMarker goal = quill::restingPlace(game.goalMarker, game.tileMap);
+    quill::DrawSprite marker = quill::drawnAt(goal.sprite, goal.x, goal.y);
     marker.color = quill::Color{255, 255, 255, 150};
-    window.draw(marker);
+    picture.add(marker);
     const float x = goal.x, y = goal.y;
-    for (const quill::Rect& edge : {quill::Rect{x, y, 32, kOutline, kLandingOutline},
-                                    quill::Rect{x, y + 32 - kOutline, 32, kOutline, kLandingOutline},
-                                    quill::Rect{x, y, kOutline, 32, kLandingOutline},
-                                    quill::Rect{x + 32 - kOutline, y, kOutline, 32, kLandingOutline}})
-        window.draw(edge);
+    for (const quill::DrawRect& edge : {quill::DrawRect{x, y, 32, kOutline, kLandingOutline},
+                                        quill::DrawRect{x, y + 32 - kOutline, 32, kOutline, kLandingOutline},
+                                        quill::DrawRect{x, y, kOutline, 32, kLandingOutline},
+                                        quill::DrawRect{x + 32 - kOutline, y, kOutline, 32, kLandingOutline}})
+        picture.add(edge);
 }
 
 }  // namespace
@@ -78,8 +63,10 @@ int main(int argc, char** argv) {
         quill::Simulation sim(options);
         sim.runFrames(1);
 
-        window.draw(sim.platform.lastFrame(), kWholeRoom);
-        outlineRestingGoal(window.platform(), sim.game);
+        quill::Picture picture = sim.picture();
+        picture.view = kWholeRoom;
+        outlineRestingGoal(picture, sim.state());
+        window.draw(picture);
         const std::string path = outDir + "/level" + std::to_string(level) + ".png";
         if (!window.save(path)) {
             std::cerr << "quillibrant-preview: cannot write '" << path << "'\n";

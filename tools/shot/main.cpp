@@ -1,7 +1,6 @@
 // quillibrant-shot — pictures of the game at chosen frames of an input script, as the
-// window shows them: the game runs headless from the script, and the draw calls of each
-// chosen frame, each with the view it was drawn through, are drawn again by the SFML
-// platform the game itself draws with (picture/PictureWindow.h).
+// window shows them: the game runs headless from the script, and the picture of each
+// chosen frame is drawn by the window the game itself draws in (picture/PictureWindow.h).
 #include <iostream>
 #include <map>
 #include <string>
@@ -9,7 +8,7 @@
 #include "cli/CommandLine.h"
 #include "game/Rules.h"
 #include "picture/PictureWindow.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
     sim.run(*script, [&](const quill::Simulation& s) {
         const auto shot = shots.find(s.frames());
         if (shot == shots.end()) return;
-        window.draw(s.platform.lastFrame());
+        window.draw(s.picture());
         const std::string path = outDir + "/" + shot->second + ".png";
         if (!window.save(path)) {
             std::cerr << "quillibrant-shot: cannot write '" << path << "'\n";

@@ -13,7 +13,7 @@
 
 #include "game/Game.h"
 #include "game/Keys.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 #include "world/LevelFile.h"
 
 namespace quill::soak {
@@ -137,7 +137,7 @@ struct Run {
     bool insideKnown = false;
 };
 
-void insideFlags(const Game& g, bool out[5]) {
+void insideFlags(const GameState& g, bool out[5]) {
     out[0] = !isOutsideLevel(g.player.x, g.player.y);
     out[1] = !isOutsideLevel(g.actionItem.x, g.actionItem.y);
     out[2] = !isOutsideLevel(g.flyingPieces[0].x, g.flyingPieces[0].y);
@@ -154,7 +154,7 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void checkFrame(const Game& g, bool shippedLevels, std::vector<std::string>& problems) {
+void checkFrame(const GameState& g, bool shippedLevels, std::vector<std::string>& problems) {
     // Every actor's numbers stay finite.
     const Player& p = g.player;
     checkFinite("Vodiv", {p.x, p.y, p.vx, p.vy}, problems);
@@ -241,7 +241,7 @@ Report run(const Options& options) {
     const auto fail = [&](const std::string& what) {
         ++report.failureCount;
         if (static_cast<int>(report.failures.size()) >= options.maxFailures) return;
-        const int level = run.sim ? run.sim->game.levelNumber : 0;
+        const int level = run.sim ? run.sim->state().levelNumber : 0;
         report.failures.push_back("frame " + std::to_string(report.frames) + " (run " +
                                   std::to_string(report.runs) + ", level " +
                                   std::to_string(level) +
@@ -264,14 +264,14 @@ Report run(const Options& options) {
         run.sim = std::make_unique<Simulation>(sim);
         run.assisted = random.chance(options.assistShare);
         run.assistCountdown = random.between(kAssistMinFrames, kAssistMaxFrames);
-        run.lastLevel = run.sim->game.levelNumber;
+        run.lastLevel = run.sim->state().levelNumber;
         ++report.runs;
     };
 
     // The soak's own hand: carries Vodiv to the unused item (holding X), or to the
     // revealed goal marker, if that spot is inside the room.
     const auto assist = [&] {
-        Game& g = run.sim->game;
+        GameState& g = run.sim->game.state;
         if (g.screen != Screen::Play || g.levelComplete || g.gameFinished) return;
         if (--run.assistCountdown > 0) return;
         run.assistCountdown = random.between(kAssistMinFrames, kAssistMaxFrames);
@@ -279,7 +279,7 @@ Report run(const Options& options) {
         if (!g.goalMarker.itemUsed) {
             x = g.actionItem.x;
             y = g.actionItem.y;
-            if (!g.platform->isKeyHeld(key::X)) run.sim->platform.pressKey(key::X);
+            if (!run.sim->input.queue().isHeld(key::X)) run.sim->input.pressKey(key::X);
         }
         if (isOutsideLevel(x, y)) return;
         g.player.x = x;
@@ -288,21 +288,21 @@ Report run(const Options& options) {
     };
 
     const auto feedInput = [&] {
-        ScriptedPlatform& platform = run.sim->platform;
+        ScriptedInput& input = run.sim->input;
         if (random.chance(kKeyChangeChance)) {
             const int k = random.chance(0.9)
                               ? kGameKeys[random.between(0, std::size(kGameKeys) - 1)]
                               : static_cast<int>(random.between(0, key::Count - 1));
-            if (platform.isKeyHeld(k)) platform.releaseKey(k);
-            else platform.pressKey(k);
+            if (input.queue().isHeld(k)) input.releaseKey(k);
+            else input.pressKey(k);
             ++report.keyChanges;
         }
         if (random.chance(kEventChance)) {
-            platform.arrive(Event{kWindowEvents[random.between(0, std::size(kWindowEvents) - 1)]});
+            input.arrive(Event{kWindowEvents[random.between(0, std::size(kWindowEvents) - 1)]});
             ++report.eventsSent;
         }
         if (random.chance(kCloseChance)) {
-            platform.arrive(Event{EventType::Closed});
+            input.arrive(Event{EventType::Closed});
             ++report.eventsSent;
         }
     };
@@ -310,7 +310,7 @@ Report run(const Options& options) {
     startRun();
     while (report.frames < options.frames) {
         if (run.sim->stopped()) {
-            const Game& g = run.sim->game;
+            const GameState& g = run.sim->state();
             if (g.lastEvent.type == EventType::Closed) ++report.closes;
             else ++report.endingQuits;
             startRun();
@@ -318,12 +318,12 @@ Report run(const Options& options) {
         feedInput();
         if (run.assisted) assist();
 
-        const long shownBefore = run.sim->platform.framesShown();
-        run.sim->game.step();
+        run.sim->runFrames(1);
         ++report.frames;
-        const Game& g = run.sim->game;
-        if (run.sim->platform.framesShown() != shownBefore + 1)
-            fail("a step did not display exactly one frame");
+        const GameState& g = run.sim->state();
+        // A frame asks for a handful of sounds at most; a full list would have lost one.
+        if (run.sim->lastOutput().soundCount >= FrameOutput::kMaxSounds)
+            fail("a frame asked for more sounds than its output holds");
 
         if (g.levelNumber != run.lastLevel) {
             if (g.levelNumber != run.lastLevel + 1)

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace quill {
-class Game;
+struct GameState;
 
 namespace soak {
 
@@ -61,7 +61,7 @@ Report run(const Options& options);
 // The invariants of one displayed frame. `shippedLevels` is true when the level file is
 // one whose actors all start inside the room: then Vodiv and every prop must be inside
 // on every frame. Appends one line per broken invariant to `problems`.
-void checkFrame(const Game& game, bool shippedLevels, std::vector<std::string>& problems);
+void checkFrame(const GameState& game, bool shippedLevels, std::vector<std::string>& problems);
 
 // The resident set size of this process in KiB (from /proc/self/statm), 0 if unknown.
 long residentKiB();

@@ -91,7 +91,7 @@ void SfmlPlatform::openWindow(std::string_view title) {
     sf::Joystick::update();
     for (unsigned pad = 0; pad < sf::Joystick::Count; ++pad)
         if (sf::Joystick::isConnected(pad))
-            inputs_.padConnected(pad, sf::Joystick::getIdentification(pad).vendorId);
+            inputs_.padConnected(pad, InputMap::linuxLayout(sf::Joystick::getIdentification(pad).vendorId));
 }
 
 void SfmlPlatform::openWindow() {
@@ -199,7 +199,7 @@ void SfmlPlatform::arrive(const sf::Event& e) {
         break;
     case sf::Event::JoystickConnected:
         inputs_.padConnected(e.joystickConnect.joystickId,
-                             sf::Joystick::getIdentification(e.joystickConnect.joystickId).vendorId);
+                             InputMap::linuxLayout(sf::Joystick::getIdentification(e.joystickConnect.joystickId).vendorId));
         break;
     case sf::Event::JoystickDisconnected:
         inputs_.padDisconnected(e.joystickConnect.joystickId, mapped_);

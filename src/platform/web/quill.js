@@ -1,14 +1,16 @@
 // quill.js — the page's side of the web platform: the canvas, Web Audio, the keyboard,
-// focus, mouse and size of the page, the assets decoded before the game starts, and the
-// "Play again" button. The game (quillibrant.js, built from the same C++ as the desktop
-// game) calls into the `Quill` object below; the page calls the game's exported
-// functions (quill_event, quill_hidden, quill_restart, quill_status).
+// gamepads, focus, mouse and size of the page, the assets decoded before the game
+// starts, and the "Play again" button. The game (quillibrant.js, built from the same C++
+// as the desktop game) calls into the `Quill` object below; the page calls the game's
+// exported functions (quill_key_down, quill_event, quill_pad_button, quill_hidden, ...).
+// What a key or a pad's button means to the game is the game's input map, in C++, the
+// same as the desktop's: the page hands over the keys and buttons as they are.
 'use strict';
 
-// Event types as the game numbers them (Platform.h's EventType).
-const EVENT = { Closed: 1, Resized: 2, LostFocus: 3, GainedFocus: 4, KeyPressed: 5,
-                KeyReleased: 6, MouseButtonPressed: 7 };
-const SOUND_STOPPED = 0, SOUND_PAUSED = 1, SOUND_PLAYING = 2;
+// The window events the page sends and the sound statuses it reports, numbered as the
+// game numbers them (read from the game once it runs: quill_constants).
+let EVENT = null;
+let SOUND_STOPPED, SOUND_PAUSED, SOUND_PLAYING;
 
 // The page's key codes (KeyboardEvent.code) by the game's key names; every other key is
 // still a key (code -1), as the desktop window reports keys it has no name for.
@@ -87,6 +89,8 @@ class QuillSound {
 const Quill = {
   canvas: null, ctx: null, audio: null, textCanvas: null,
   output: null, meter: null,  // every sound goes through `output`; `meter` listens to it
+  muted: false,
+  pads: [],  // what each gamepad held at the last poll: {buttons, axis}
   decoded: { images: {}, fonts: {}, sounds: {} },
   sheets: [], fontFamily: null, sounds: [],
   silent: null,
@@ -193,8 +197,43 @@ const Quill = {
     c.fillRect(x, y, width, height);
   },
 
+  // --- the window's own keys -------------------------------------------------------------
+  // M: every sound goes on unheard, the music keeps its place.
+  toggleMute() {
+    this.muted = !this.muted;
+    this.output.gain.value = this.muted ? 0 : 1;
+  },
+  toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else this.canvas.requestFullscreen().catch(() => {});
+  },
+
+  // --- gamepads -----------------------------------------------------------------------
+  // The Gamepad API is read, not heard: each animation frame the game asks for the pads
+  // (pollPads), and every button and the left stick's position that changed since the
+  // last poll go to the game's input map, with the pad's layout ("standard" or not).
+  pollPads() {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    const count = Math.max(pads.length, this.pads.length);
+    for (let i = 0; i < count; ++i) {
+      const pad = pads[i] && pads[i].connected ? pads[i] : null;
+      const was = this.pads[i] || null;
+      if (!pad) {
+        if (was) { Module._quill_pad_disconnected(i); this.pads[i] = null; }
+        continue;
+      }
+      if (!was) Module._quill_pad_connected(i, pad.mapping === 'standard' ? 1 : 0);
+      const now = { buttons: pad.buttons.map((b) => b.pressed), axis: pad.axes.length ? pad.axes[0] : 0 };
+      now.buttons.forEach((down, b) => {
+        if (down !== (was ? !!was.buttons[b] : false)) Module._quill_pad_button(i, b, down ? 1 : 0);
+      });
+      if (!was || now.axis !== was.axis) Module._quill_pad_axis(i, 0, now.axis * 100);
+      this.pads[i] = now;
+    }
+  },
+
   // --- the page -----------------------------------------------------------------------
-  event(type, key = -1) { Module._quill_event(type, key); },
+  event(type) { Module._quill_event(type); },
   fail(message) {
     console.error(message);
     const p = document.getElementById('message');
@@ -247,11 +286,12 @@ const Quill = {
       this.unlockAudio();
       if (e.target.tagName === 'BUTTON' && (e.code === 'Enter' || e.code === 'Space')) return;
       if (KEYS_KEPT.has(e.code)) e.preventDefault();
-      if (!e.repeat) this.event(EVENT.KeyPressed, keyCode(e));  // no key repeat, as on the desktop
+      // No key repeat, as on the desktop.
+      if (!e.repeat) Module._quill_key_down(keyCode(e), e.altKey ? 1 : 0);
     });
     window.addEventListener('keyup', (e) => {
       if (KEYS_KEPT.has(e.code)) e.preventDefault();
-      this.event(EVENT.KeyReleased, keyCode(e));
+      Module._quill_key_up(keyCode(e));
     });
     // The page's focus is the window's: every blur and focus is an event, and a hidden
     // page has lost the focus (once) even where the browser sends no blur.
@@ -300,6 +340,9 @@ const Quill = {
     return args;
   },
   async start() {
+    const constants = JSON.parse(Module.UTF8ToString(Module._quill_constants()));
+    EVENT = constants.event;
+    ({ Stopped: SOUND_STOPPED, Paused: SOUND_PAUSED, Playing: SOUND_PLAYING } = constants.sound);
     this.canvas = document.getElementById('screen');
     this.ctx = this.canvas.getContext('2d', { alpha: false });
     this.ctx.imageSmoothingEnabled = false;
