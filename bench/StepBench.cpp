@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "TileScan.h"
 #include "game/Game.h"
 #include "game/Keys.h"
 
@@ -110,7 +111,7 @@ void BM_TouchesSolidTile(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& b = boxes[i++ & (boxes.size() - 1)];
-        benchmark::DoNotOptimize(kScan ? map.touchesSolidTileScan(b.first, b.second)
+        benchmark::DoNotOptimize(kScan ? quill::testsupport::touchesSolidTileScan(map, b.first, b.second)
                                        : map.touchesSolidTile(b.first, b.second));
     }
 }

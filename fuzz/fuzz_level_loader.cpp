@@ -1,4 +1,5 @@
-// fuzz_level_loader — libFuzzer target for the level loader (TileMap::loadLevel).
+// fuzz_level_loader — libFuzzer target for the level loader (the file's numbers read
+// whole by readLevelNumbers, then TileMap::loadLevel).
 //
 // Input: byte 0 picks the level number (0..199 give -3..6, 200..255 give -56..-1),
 // byte 1 picks whether the map starts new or holds another level already and whether a
@@ -7,9 +8,9 @@
 // here on their own terms: the tokens between whitespace, blocks 1..n each read over the
 // last, a failed read keeping its destination and failing every later read of the call.
 // And whatever the file, every tile must be in a state the rules allow: only codes 0, 2
-// and a 3 (stored as 1) are solid, no stored code is 3, the sprite shows cell
+// and a 3 (stored as 1) are solid, no stored code is 3, the tile shows cell
 // (32 (code + 1), 32 tileRow) of the tile sheet (held at the int range when that
-// product does not fit) and stands at (32c, 32r); header positions are whole tiles.
+// product does not fit); header positions are whole tiles.
 #include <unistd.h>
 
 #include <cctype>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "world/LevelFile.h"
 #include "world/TileMap.h"
 
 namespace {
@@ -219,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool loaded = held;
     for (int n : {first, second}) {
         const TileMap want = expectedLoad(map, n, text, !missingFile);
-        map.loadLevel(n, path);
+        map.loadLevel(n, quill::readLevelNumbers(path));
         compare(map, want);
         loaded = loaded || n > 0;
         if (loaded) checkAllowed(map);

@@ -17,7 +17,7 @@
 
 #include "Soak.h"
 #include "game/Keys.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace {
 
@@ -51,22 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.paths.levels = levelPath();
     options.startLevel = data[0] % quill::kLastLevel + 1;
     quill::Simulation sim(options);
-    sim.platform.recordDraws(false);
     std::vector<std::string> problems;
     for (std::size_t hand = 0; hand < kHandBytes; ++hand) {
         const std::uint8_t b = data[1 + hand];
         for (int k = 0; k < 5; ++k) {
             const bool want = b & (1u << k);
-            if (want != sim.platform.isKeyHeld(kKeys[k])) {
-                if (want) sim.platform.pressKey(kKeys[k]);
-                else sim.platform.releaseKey(kKeys[k]);
+            if (want != sim.input.queue().isHeld(kKeys[k])) {
+                if (want) sim.input.pressKey(kKeys[k]);
+                else sim.input.releaseKey(kKeys[k]);
             }
         }
-        if (b & 0x20) sim.platform.arrive(quill::Event{kEvents[b >> 6]});
+        if (b & 0x20) sim.input.arrive(quill::Event{kEvents[b >> 6]});
         for (int i = 0; i < kFramesPerHand; ++i) {
-            sim.game.step();
+            // The game is stepped directly: the simulation runs no frame after a quit from
+            // the ending, and the game must hold up after one too.
+            sim.sounds.play(sim.game.step(sim.input.nextFrame(sim.music())));
             problems.clear();
-            quill::soak::checkFrame(sim.game, false, problems);
+            quill::soak::checkFrame(sim.state(), false, problems);
             if (!problems.empty()) {
                 std::fprintf(stderr, "level play: %s\n", problems.front().c_str());
                 std::abort();

@@ -10,6 +10,7 @@
 #include "Sequences.h"
 #include "TestLevels.h"
 #include "actors/Character.h"
+#include "game/Picture.h"
 #include "world/TileMap.h"
 
 namespace quill {
@@ -62,7 +63,7 @@ TEST(Character, ConstructionValues) {
     EXPECT_EQ(c.cellTop, 0.0f);
     EXPECT_EQ(lineText(c.speech), "I am Error.");
     EXPECT_EQ(c.sprite.image, ImageId::None);
-    EXPECT_EQ(c.sprite.color, (Color{255, 255, 255, 255}));
+    EXPECT_EQ(drawnAt(c.sprite, c.x, c.y).color, (Color{255, 255, 255, 255})) << "drawn opaque white";
 }
 
 TEST(Character, SetupDressesByTypeAndResetsEverything) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Replay.h"
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 
 namespace quill {
 namespace {
@@ -68,16 +68,16 @@ TEST(Examples, NoOptionsPlayTheShippedLevelFromTheRepositoryRoot) {
     EXPECT_FALSE(plain.stopped());
     const auto codes = [](const Simulation& s) {
         std::vector<int> all;
-        for (const Tile& t : s.game.tileMap.tiles) all.push_back(t.solid ? t.code : -1 - t.code);
+        for (const Tile& t : s.state().tileMap.tiles) all.push_back(t.solid ? t.code : -1 - t.code);
         return all;
     };
     EXPECT_EQ(codes(plain), codes(shipped));
-    EXPECT_NE(std::count_if(shipped.game.tileMap.tiles.begin(), shipped.game.tileMap.tiles.end(),
+    EXPECT_NE(std::count_if(shipped.state().tileMap.tiles.begin(), shipped.state().tileMap.tiles.end(),
                             [](const Tile& t) { return t.solid; }),
               0)
         << "level 1 has a floor";
-    EXPECT_GT(plain.game.player.y, 0.0f) << "Vodiv falls from the room's top";
-    EXPECT_EQ(plain.game.player.y, shipped.game.player.y);
+    EXPECT_GT(plain.state().player.y, 0.0f) << "Vodiv falls from the room's top";
+    EXPECT_EQ(plain.state().player.y, shipped.state().player.y);
 }
 
 TEST(Examples, TheFolderHoldsAScriptForEveryLevelAndTheWholeGame) {
@@ -105,16 +105,15 @@ TEST(Examples, EachLevelScriptFinishesItsLevelFromItsStart) {
         options.paths = shippedAssets();
         options.startLevel = n;
         Simulation sim(options);
-        sim.platform.recordDraws(false);
         const ReplayLog r = replay(sim, load(file));
         ++replayed;
         EXPECT_TRUE(r.allCommandsRun) << "the game quit before the script's end";
         EXPECT_EQ(r.levelsEntered, (std::vector<int>{n, n + 1}));
         EXPECT_EQ(r.lastChangeFrame, r.frames) << "the script ends on the first frame after the level";
-        EXPECT_EQ(sim.game.gameFinished, n == kLastLevel);
-        EXPECT_FALSE(sim.game.quitRequested);
+        EXPECT_EQ(sim.state().gameFinished, n == kLastLevel);
+        EXPECT_FALSE(sim.state().quitRequested);
         if (n < kLastLevel) {
-            EXPECT_EQ(sim.game.player.x, 0.0f) << "Vodiv starts the next level";
+            EXPECT_EQ(sim.state().player.x, 0.0f) << "Vodiv starts the next level";
         }
     }
     EXPECT_EQ(replayed, 5) << "examples/level1.txt ... level5.txt";
@@ -129,17 +128,16 @@ void expectWholeGame(const fs::path& file) {
     Simulation sim(testsupport::optionsToReplay(
         script, file.string(), shippedAssets(),
         "\n(after the levels change, tools/record/make-example.sh makes it again)"));
-    sim.platform.recordDraws(false);
     long titleFrames = 0;
     const ReplayLog r = replay(sim, script, [&](const Simulation& s) {
-        titleFrames += s.game.shownScreen == Screen::Title ? 1 : 0;
+        titleFrames += s.state().screen == Screen::Title ? 1 : 0;
     });
     EXPECT_GT(titleFrames, 0) << "it begins on the title screen";
     EXPECT_EQ(r.levelsEntered, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_TRUE(sim.game.gameFinished);
+    EXPECT_TRUE(sim.state().gameFinished);
     ASSERT_TRUE(sim.game.finished()) << "the game did not quit";
-    EXPECT_EQ(sim.game.lastEvent.type, EventType::KeyPressed);
-    EXPECT_TRUE(sim.game.lastEventOnEnding) << "quit by a key pressed on the ending";
+    EXPECT_EQ(sim.state().lastEvent.type, EventType::KeyPressed);
+    EXPECT_TRUE(sim.state().lastEventOnEnding) << "quit by a key pressed on the ending";
     // The key that quits is pressed by the last command but one or the last.
     EXPECT_GE(r.commandsRun + 2, script.commands.size()) << "the quit comes at the script's end";
 }

@@ -1,6 +1,6 @@
 // FrameLoopTest.cpp — the frame loop played headless: one event per frame with the last
 // one repeated, pause and resume, the simulation running on while paused, the music, the
-// fade and the level advance, the camera, the quit, and what each frame draws.
+// fade and the level advance, the camera, the quit, and what each frame's picture draws.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,10 +23,10 @@ std::vector<testlevels::LevelBlock> fiveGoalRooms() { return std::vector(5, goal
 // From level 5 of five goal rooms: use the spring, reach the marker, sit out the fade.
 bool reachEnding(Scenario& s) {
     if (!s.reachGoal()) return false;
-    return s.runUntil([](const Game& g) { return g.gameFinished; }, 100);
+    return s.runUntil([](const GameState& g) { return g.gameFinished; }, 100);
 }
 
-const DrawCall& lastDraw(Scenario& s) { return s.lastFrame().back(); }
+DrawItem lastDraw(const Scenario& s) { return s.lastFrame().back(); }
 
 // ---------------------------------------------------------------------------------------
 // Events
@@ -35,19 +35,19 @@ TEST(FrameLoopEvents, AQuietFrameRepeatsTheLastEventTaken) {
     Scenario s({talkRoom()});
     s.placeVodiv(500);
     s.run("event lostfocus\nframes 1\n");
-    EXPECT_TRUE(s.game().paused);
+    EXPECT_TRUE(s.state().paused);
     s.frames(20);
-    EXPECT_TRUE(s.game().paused) << "no new event: the focus loss is taken again and again";
-    EXPECT_EQ(s.game().lastEvent.type, EventType::LostFocus);
+    EXPECT_TRUE(s.state().paused) << "no new event: the focus loss is taken again and again";
+    EXPECT_EQ(s.state().lastEvent.type, EventType::LostFocus);
 
     s.run("event mousepress\nframes 1\n");
-    EXPECT_FALSE(s.game().paused);
+    EXPECT_FALSE(s.state().paused);
     s.frames(20);
-    EXPECT_FALSE(s.game().paused) << "a click keeps the game running until a pausing event";
+    EXPECT_FALSE(s.state().paused) << "a click keeps the game running until a pausing event";
 }
 
 TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
-    // Each tile a different non-solid code, so each draw call names its tile by its cell.
+    // Each tile a different non-solid code, so each item drawn names its tile by its cell.
     scenario::LevelBlock block;
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c) block.set(c, r, 4 + r * kGridColumns + c);
@@ -55,16 +55,16 @@ TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
     Scenario s({block});
     s.frames(1);
     // The world's frame begins with the tiles.
-    const std::vector<DrawCall>& calls = s.lastFrame();
-    ASSERT_GE(calls.size(), static_cast<std::size_t>(kTileCount));
+    const std::vector<DrawItem> items = s.lastFrame();
+    ASSERT_GE(items.size(), static_cast<std::size_t>(kTileCount));
     for (int i = 0; i < kTileCount; ++i) {
         const int r = i / kGridColumns, c = i % kGridColumns;
-        const DrawCall& call = calls[static_cast<std::size_t>(i)];
-        ASSERT_EQ(call.kind, DrawCall::Kind::Sprite);
-        EXPECT_EQ(call.sprite.x, 32.0f * c) << "draw call " << i;
-        EXPECT_EQ(call.sprite.y, 32.0f * r) << "draw call " << i;
-        EXPECT_EQ(call.sprite.image, ImageId::TileSheet);
-        EXPECT_EQ(call.sprite.cell, (CellRect{32 * (4 + i + 1), 96, 32, 32})) << "draw call " << i;
+        const DrawItem& item = items[static_cast<std::size_t>(i)];
+        ASSERT_EQ(item.kind, DrawItem::Kind::Sprite);
+        EXPECT_EQ(item.sprite.x, 32.0f * c) << "item " << i;
+        EXPECT_EQ(item.sprite.y, 32.0f * r) << "item " << i;
+        EXPECT_EQ(item.sprite.image, ImageId::TileSheet);
+        EXPECT_EQ(item.sprite.cell, (CellRect{32 * (4 + i + 1), 96, 32, 32})) << "item " << i;
     }
 }
 
@@ -72,13 +72,13 @@ TEST(FrameLoopEvents, OneEventIsTakenPerFrameInArrivalOrder) {
     Scenario s({talkRoom()});
     s.placeVodiv(500);
     s.run("event resized\nevent gainedfocus\nevent lostfocus\nevent mousepress\n");
-    EXPECT_EQ(s.platform().pendingEvents(), 4u);
+    EXPECT_EQ(s.events().pending(), 4u);
     const bool expected[] = {true, false, true, false, false, false};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         s.frames(1);
-        EXPECT_EQ(s.game().paused, expected[i]) << "frame " << i + 1;
+        EXPECT_EQ(s.state().paused, expected[i]) << "frame " << i + 1;
     }
-    EXPECT_EQ(s.platform().pendingEvents(), 0u);
+    EXPECT_EQ(s.events().pending(), 0u);
 }
 
 TEST(FrameLoopEvents, EachEventKindPausesOrResumes) {
@@ -98,11 +98,11 @@ TEST(FrameLoopEvents, EachEventKindPausesOrResumes) {
         Scenario s({talkRoom()});
         s.placeVodiv(500);
         if (c.pausedBefore) s.run("event resized\nframes 1\n");
-        ASSERT_EQ(s.game().paused, c.pausedBefore);
+        ASSERT_EQ(s.state().paused, c.pausedBefore);
         s.run(std::string(c.script) + "\nframes 1\n");
-        EXPECT_EQ(s.game().paused, c.pausedAfter);
+        EXPECT_EQ(s.state().paused, c.pausedAfter);
         s.frames(3);
-        EXPECT_EQ(s.game().paused, c.pausedAfter) << "the effect lasts over quiet frames";
+        EXPECT_EQ(s.state().paused, c.pausedAfter) << "the effect lasts over quiet frames";
     }
 }
 
@@ -111,14 +111,14 @@ TEST(FrameLoopEvents, HeldKeysFollowArrivalWhileTheKeyEventWaitsItsTurn) {
     s.placeVodiv(400);
     s.run("event resized\nevent mousepress\npress Right\n");
     s.frames(1);
-    EXPECT_EQ(s.game().lastEvent.type, EventType::Resized);
+    EXPECT_EQ(s.state().lastEvent.type, EventType::Resized);
     // Right is held from its arrival: the walk push (+0.125) less friction (0.1).
-    EXPECT_FLOAT_EQ(s.game().player.vx, 0.025f);
+    EXPECT_FLOAT_EQ(s.state().player.vx, 0.025f);
     s.frames(1);
-    EXPECT_EQ(s.game().lastEvent.type, EventType::MouseButtonPressed);
+    EXPECT_EQ(s.state().lastEvent.type, EventType::MouseButtonPressed);
     s.frames(1);
-    EXPECT_EQ(s.game().lastEvent.type, EventType::KeyPressed);
-    EXPECT_EQ(s.game().lastEvent.key, key::Right);
+    EXPECT_EQ(s.state().lastEvent.type, EventType::KeyPressed);
+    EXPECT_EQ(s.state().lastEvent.key, key::Right);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -128,34 +128,34 @@ TEST(FrameLoopPause, HeldArrowsStillMoveVodivWhilePausedByAResize) {
     Scenario s({talkRoom()});
     s.placeVodiv(400);
     s.run("event resized\npress Right\nframes 40\n");
-    EXPECT_TRUE(s.game().paused);
+    EXPECT_TRUE(s.state().paused);
     // 40 frames of +0.125 push and 0.1 friction: 0.025 a frame.
-    EXPECT_NEAR(s.game().player.vx, 1.0f, 1e-4);
-    EXPECT_GT(s.game().player.x, 400 + 15);
-    EXPECT_FALSE(s.game().player.facingLeft);
+    EXPECT_NEAR(s.state().player.vx, 1.0f, 1e-4);
+    EXPECT_GT(s.state().player.x, 400 + 15);
+    EXPECT_FALSE(s.state().player.facingLeft);
     // Only the notice and Vodiv are drawn, at his new place.
-    const auto& drawn = s.lastFrame();
+    const std::vector<DrawItem> drawn = s.lastFrame();
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn[0].kind, DrawCall::Kind::Text);
-    EXPECT_EQ(drawn[0].text.string, "PAUSED");
-    EXPECT_EQ(drawn[1].kind, DrawCall::Kind::Sprite);
-    EXPECT_EQ(drawn[1].sprite.x, s.game().player.x);
+    EXPECT_EQ(drawn[0].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(drawn[0].text.text, "PAUSED");
+    EXPECT_EQ(drawn[1].kind, DrawItem::Kind::Sprite);
+    EXPECT_EQ(drawn[1].sprite.x, s.state().player.x);
 }
 
 TEST(FrameLoopPause, LosingTheFocusReleasesEveryKey) {
     Scenario s({talkRoom()});
     s.placeVodiv(400);
     s.run("press Right Space X\nframes 20\n");
-    ASSERT_NEAR(s.game().player.vx, 0.5f, 1e-4);
+    ASSERT_NEAR(s.state().player.vx, 0.5f, 1e-4);
     s.run("event lostfocus\nframes 1\n");
-    EXPECT_TRUE(s.game().paused);
-    EXPECT_FALSE(s.platform().isKeyHeld(key::Right));
-    EXPECT_FALSE(s.platform().isKeyHeld(key::Space));
-    EXPECT_FALSE(s.platform().isKeyHeld(key::X));
+    EXPECT_TRUE(s.state().paused);
+    EXPECT_FALSE(s.events().isHeld(key::Right));
+    EXPECT_FALSE(s.events().isHeld(key::Space));
+    EXPECT_FALSE(s.events().isHeld(key::X));
     // No push any more: only friction, 0.1 a frame.
-    EXPECT_NEAR(s.game().player.vx, 0.4f, 1e-4);
+    EXPECT_NEAR(s.state().player.vx, 0.4f, 1e-4);
     s.frames(10);
-    EXPECT_EQ(s.game().player.vx, 0.0f) << "he only slides to a stop";
+    EXPECT_EQ(s.state().player.vx, 0.0f) << "he only slides to a stop";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -167,39 +167,39 @@ TEST(FrameLoopMusic, SilentOnTheScreensThenLoopingFromTheFirstFrameOfPlay) {
     o.startupSeconds = 8.5;  // 60 intro frames: 8.5 s + 60 / 120 s = 9 s
     Scenario s({talkRoom()}, o);
     s.frames(60);
-    EXPECT_EQ(s.game().shownScreen, Screen::Intro);
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Stopped);
-    EXPECT_FALSE(s.platform().loop(SoundId::Music));
+    EXPECT_EQ(s.state().screen, Screen::Intro);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Stopped);
+    EXPECT_FALSE(s.sounds().loops(SoundId::Music));
     s.frames(1);
-    EXPECT_EQ(s.game().shownScreen, Screen::Play);
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Playing);
-    EXPECT_TRUE(s.platform().loop(SoundId::Music));
+    EXPECT_EQ(s.state().screen, Screen::Play);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Playing);
+    EXPECT_TRUE(s.sounds().loops(SoundId::Music));
 
     s.run("event lostfocus\nframes 1\n");
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Paused);
     s.frames(5);
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Paused);
     s.run("event mousepress\nframes 1\n");
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Playing);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Playing);
 }
 
 TEST(FrameLoopMusic, StoppedOnTheEndingAndLeftAloneWhilePausedThere) {
     Scenario playing(fiveGoalRooms(), atLevel(5));
     ASSERT_TRUE(reachEnding(playing));
-    EXPECT_EQ(playing.platform().status(SoundId::Music), SoundStatus::Stopped);
+    EXPECT_EQ(playing.sounds().status(SoundId::Music), SoundStatus::Stopped);
 
     // Paused before the ending begins: the paused and finished frames neither stop nor
     // resume the paused music; the first ending frame after a click stops it.
     Scenario s(fiveGoalRooms(), atLevel(5));
     ASSERT_TRUE(s.reachGoal());
     s.run("event lostfocus\nframes 1\n");
-    ASSERT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
-    ASSERT_TRUE(s.runUntil([](const Game& g) { return g.gameFinished; }, 100));
+    ASSERT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Paused);
+    ASSERT_TRUE(s.runUntil([](const GameState& g) { return g.gameFinished; }, 100));
     s.frames(5);
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Paused);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Paused);
     EXPECT_TRUE(s.lastFrame().empty()) << "paused on the ending: a black frame";
     s.run("event mousepress\nframes 1\n");
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Stopped);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Stopped);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,11 +208,11 @@ TEST(FrameLoopMusic, StoppedOnTheEndingAndLeftAloneWhilePausedThere) {
 TEST(FrameLoopFade, SixtyTwoDarkerFramesThenTheNextLevelOnTheSixtyThird) {
     Scenario s({goalRoom(), goalRoom()});
     ASSERT_TRUE(s.reachGoal());
-    const Game& g = s.game();
+    const GameState& g = s.state();
     // The frame the marker is reached: the ding, the overlay still transparent.
     EXPECT_TRUE(s.started(SoundId::Ding));
     EXPECT_EQ(g.fadeAlpha, 0);
-    ASSERT_EQ(lastDraw(s).kind, DrawCall::Kind::Rect);
+    ASSERT_EQ(lastDraw(s).kind, DrawItem::Kind::Rect);
     EXPECT_EQ(lastDraw(s).rect.color.a, 0);
     const float standX = g.player.x, standY = g.player.y;
 
@@ -224,7 +224,7 @@ TEST(FrameLoopFade, SixtyTwoDarkerFramesThenTheNextLevelOnTheSixtyThird) {
         ASSERT_EQ(g.levelNumber, 1);
         ASSERT_TRUE(g.levelComplete);
         EXPECT_EQ(g.fadeAlpha, 4 * k);
-        ASSERT_EQ(lastDraw(s).kind, DrawCall::Kind::Rect);
+        ASSERT_EQ(lastDraw(s).kind, DrawItem::Kind::Rect);
         EXPECT_EQ(lastDraw(s).rect.color, (Color{0, 0, 0, static_cast<std::uint8_t>(4 * k)}));
         EXPECT_FALSE(g.player.facingLeft);
         EXPECT_EQ(g.player.x, standX);
@@ -256,15 +256,15 @@ TEST(FrameLoopFade, ReachingTheGoalWhilePausedStillAdvancesBehindTheNotice) {
     Scenario s({goalRoom(), goalRoom()});
     s.run("event resized\nframes 1\n");
     ASSERT_TRUE(s.reachGoal()) << "the action key and the goal test run while paused";
-    EXPECT_TRUE(s.game().paused);
+    EXPECT_TRUE(s.state().paused);
     s.frames(62);
-    EXPECT_EQ(s.game().levelNumber, 1);
+    EXPECT_EQ(s.state().levelNumber, 1);
     s.frames(1);
-    EXPECT_EQ(s.game().levelNumber, 2);
-    EXPECT_TRUE(s.game().paused);
-    const auto& drawn = s.lastFrame();
+    EXPECT_EQ(s.state().levelNumber, 2);
+    EXPECT_TRUE(s.state().paused);
+    const std::vector<DrawItem> drawn = s.lastFrame();
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn[0].text.string, "PAUSED");
+    EXPECT_EQ(drawn[0].text.text, "PAUSED");
     EXPECT_EQ(drawn[1].sprite.x, 0.0f);
     EXPECT_EQ(drawn[1].sprite.y, 0.15f);
 }
@@ -291,15 +291,15 @@ TEST(FrameLoopCamera, FollowsVodivFromTheSecondFrame) {
         Scenario s({block});
         s.placeVodiv(c.x, 32.0f * c.floorRow - 32.0f);
         s.frames(1);
-        for (const DrawCall& d : s.lastFrame()) {
-            ASSERT_EQ(d.view.centerX, 320.0f);
-            ASSERT_EQ(d.view.centerY, 192.0f);
-            ASSERT_EQ(d.view.halfWidth, 160.0f);
-            ASSERT_EQ(d.view.halfHeight, 96.0f);
-        }
+        // The whole picture is drawn through one view: the frame's.
+        const View first = s.picture().view;
+        ASSERT_EQ(first.centerX, 320.0f);
+        ASSERT_EQ(first.centerY, 192.0f);
+        ASSERT_EQ(first.halfWidth, 160.0f);
+        ASSERT_EQ(first.halfHeight, 96.0f);
         s.frames(1);
-        ASSERT_EQ(s.game().player.x, c.x) << "Vodiv stands still";
-        const View& v = s.lastFrame().front().view;
+        ASSERT_EQ(s.state().player.x, c.x) << "Vodiv stands still";
+        const View v = s.picture().view;
         EXPECT_EQ(v.centerX, c.centreX);
         EXPECT_EQ(v.centerY, c.centreY);
         EXPECT_EQ(v.halfWidth, 160.0f);
@@ -324,10 +324,10 @@ TEST(FrameLoopQuit, ACloseEndsTheLoopAfterTheCurrentFrameIsShown) {
         } else if (state == State::Ending) {
             ASSERT_TRUE(reachEnding(s));
         }
-        const long before = s.platform().framesShown();
+        const long before = s.sim().frames();
         s.run("event closed\nframes 10\n");
-        EXPECT_EQ(s.platform().framesShown(), before + 1) << "exactly the closing frame is shown";
-        EXPECT_TRUE(s.game().quitRequested);
+        EXPECT_EQ(s.sim().frames(), before + 1) << "exactly the closing frame is shown";
+        EXPECT_TRUE(s.state().quitRequested);
         EXPECT_TRUE(s.game().finished());
         EXPECT_FALSE(s.lastFrame().empty()) << "the closing frame was drawn";
     }
@@ -336,21 +336,21 @@ TEST(FrameLoopQuit, ACloseEndsTheLoopAfterTheCurrentFrameIsShown) {
 // ---------------------------------------------------------------------------------------
 // What is drawn, by paused and finished
 
-void expectTiles(const std::vector<DrawCall>& drawn) {
+void expectTiles(const std::vector<DrawItem>& drawn) {
     ASSERT_GE(drawn.size(), static_cast<std::size_t>(kTileCount));
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c) {
-            const DrawCall& d = drawn[static_cast<std::size_t>(r * kGridColumns + c)];
-            ASSERT_EQ(d.kind, DrawCall::Kind::Sprite);
+            const DrawItem& d = drawn[static_cast<std::size_t>(r * kGridColumns + c)];
+            ASSERT_EQ(d.kind, DrawItem::Kind::Sprite);
             ASSERT_EQ(d.sprite.image, ImageId::TileSheet);
             ASSERT_EQ(d.sprite.x, 32.0f * c);
             ASSERT_EQ(d.sprite.y, 32.0f * r);
         }
 }
 
-void expectSpriteAt(const DrawCall& d, const Sprite& sprite, float x, float y, const char* what) {
+void expectSpriteAt(const DrawItem& d, const Sprite& sprite, float x, float y, const char* what) {
     SCOPED_TRACE(what);
-    ASSERT_EQ(d.kind, DrawCall::Kind::Sprite);
+    ASSERT_EQ(d.kind, DrawItem::Kind::Sprite);
     EXPECT_EQ(d.sprite.x, x);
     EXPECT_EQ(d.sprite.y, y);
     EXPECT_EQ(d.sprite.cell, sprite.cell);
@@ -361,8 +361,8 @@ TEST(FrameLoopDraw, PlayingDrawsTheWorldInItsOrder) {
     Scenario s({talkRoom(0, 0)});
     s.placeVodiv(450);
     s.run("press Left\nframes 10\nrelease Left\nframes 1\n");
-    const Game& g = s.game();
-    const auto& before = s.lastFrame();
+    const GameState& g = s.state();
+    const std::vector<DrawItem> before = s.lastFrame();
     ASSERT_EQ(before.size(), 240u + 6u);
     expectTiles(before);
     expectSpriteAt(before[240], g.actionItem.sprite, g.actionItem.x, g.actionItem.y, "item");
@@ -370,16 +370,16 @@ TEST(FrameLoopDraw, PlayingDrawsTheWorldInItsOrder) {
     expectSpriteAt(before[242], g.cat.sprite, g.cat.x, g.cat.y, "cat");
     expectSpriteAt(before[243], g.player.sprite, g.player.x, g.player.y, "Vodiv");
     EXPECT_TRUE(before[243].sprite.mirrored) << "he walked left";
-    ASSERT_EQ(before[244].kind, DrawCall::Kind::Text);
-    EXPECT_EQ(before[244].text.string, kHelpText);
-    ASSERT_EQ(before[245].kind, DrawCall::Kind::Rect);
+    ASSERT_EQ(before[244].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(before[244].text.text, kHelpText);
+    ASSERT_EQ(before[245].kind, DrawItem::Kind::Rect);
     EXPECT_EQ(before[245].rect.width, 640.0f);
     EXPECT_EQ(before[245].rect.height, 384.0f);
 
     // After the gush: both pieces and the goal marker join in.
     s.placeVodiv(224);
     s.run("press Right X\nframes 1\n");
-    const auto& after = s.lastFrame();
+    const std::vector<DrawItem> after = s.lastFrame();
     ASSERT_EQ(after.size(), 240u + 9u);
     expectTiles(after);
     expectSpriteAt(after[240], g.actionItem.sprite, g.actionItem.x, g.actionItem.y, "item");
@@ -392,21 +392,21 @@ TEST(FrameLoopDraw, PlayingDrawsTheWorldInItsOrder) {
     expectSpriteAt(after[245], g.goalMarker.sprite, g.goalMarker.x, g.goalMarker.y, "goal");
     expectSpriteAt(after[246], g.player.sprite, g.player.x, g.player.y, "Vodiv");
     EXPECT_FALSE(after[246].sprite.mirrored);
-    EXPECT_EQ(after[247].text.string, lineText(g.player.speech));
-    EXPECT_EQ(after[248].kind, DrawCall::Kind::Rect);
+    EXPECT_EQ(after[247].text.text, lineText(g.player.speech));
+    EXPECT_EQ(after[248].kind, DrawItem::Kind::Rect);
 }
 
 TEST(FrameLoopDraw, PausedDrawsOnlyTheNoticeAndVodiv) {
     Scenario s({talkRoom()});
     s.placeVodiv(400);
     s.run("press Left\nframes 1\nevent lostfocus\nframes 1\n");
-    const auto& drawn = s.lastFrame();
+    const std::vector<DrawItem> drawn = s.lastFrame();
     ASSERT_EQ(drawn.size(), 2u);
-    ASSERT_EQ(drawn[0].kind, DrawCall::Kind::Text);
-    EXPECT_EQ(drawn[0].text.string, "PAUSED");
+    ASSERT_EQ(drawn[0].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(drawn[0].text.text, "PAUSED");
     EXPECT_EQ(drawn[0].text.x, 40.0f);
     EXPECT_EQ(drawn[0].text.y, 260.0f);
-    expectSpriteAt(drawn[1], s.game().player.sprite, s.game().player.x, s.game().player.y, "Vodiv");
+    expectSpriteAt(drawn[1], s.state().player.sprite, s.state().player.x, s.state().player.y, "Vodiv");
     EXPECT_TRUE(drawn[1].sprite.mirrored) << "mirrored in the paused picture too";
 }
 
@@ -414,18 +414,19 @@ TEST(FrameLoopDraw, TheEndingDrawsItsTextAloneAndPausedItIsBlack) {
     Scenario s(fiveGoalRooms(), atLevel(5));
     ASSERT_TRUE(reachEnding(s));
     for (int i = 0; i < 3; ++i) {
-        const auto& drawn = s.lastFrame();
+        const Picture picture = s.picture();
+        const std::vector<DrawItem>& drawn = picture.items;
         ASSERT_EQ(drawn.size(), 1u);
-        ASSERT_EQ(drawn[0].kind, DrawCall::Kind::Text);
-        EXPECT_EQ(drawn[0].text.string, kEndingText);
+        ASSERT_EQ(drawn[0].kind, DrawItem::Kind::Text);
+        EXPECT_EQ(drawn[0].text.text, kEndingText);
         EXPECT_EQ(drawn[0].text.size, 30u);
         EXPECT_EQ(drawn[0].text.color, (Color{255, 255, 255, 255}));
         EXPECT_EQ(drawn[0].text.x, 120.0f);
         EXPECT_EQ(drawn[0].text.y, 16.0f);
-        EXPECT_EQ(drawn[0].view.centerX, 320.0f);
-        EXPECT_EQ(drawn[0].view.centerY, 186.0f);
-        EXPECT_EQ(drawn[0].view.halfWidth, 320.0f);
-        EXPECT_EQ(drawn[0].view.halfHeight, 186.0f);
+        EXPECT_EQ(picture.view.centerX, 320.0f);
+        EXPECT_EQ(picture.view.centerY, 186.0f);
+        EXPECT_EQ(picture.view.halfWidth, 320.0f);
+        EXPECT_EQ(picture.view.halfHeight, 186.0f);
         s.frames(1);
     }
     s.run("event lostfocus\nframes 1\n");

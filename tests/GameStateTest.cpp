@@ -35,7 +35,7 @@ public:
     void field(const char* name, const T& v) { add(name, v); }
     template <typename T>
     void hidden(const char* name, const T& v) { add(name, v); }
-    void screen(const char* name, const Screen& shown, bool) { add(name, shown); }
+    void screen(const char* name, const GameState& s) { add(name, s.screen); }
     void event(const char* name, const Event& e) {
         add(name, e.type);
         add("event.key", e.key);
@@ -52,10 +52,6 @@ public:
         add("sprite.cell.top", s.cell.top);
         add("sprite.cell.width", s.cell.width);
         add("sprite.cell.height", s.cell.height);
-        add("sprite.x", s.x);
-        add("sprite.y", s.y);
-        addColor("sprite.color", s.color);
-        add("sprite.mirrored", s.mirrored);
         add("sprite.angle", s.angle);
     }
     void line(const char* name, const Line& l) { add(name, l); }
@@ -71,13 +67,7 @@ public:
 private:
     template <typename T>
     void add(const char* name, const T& v) {
-        if constexpr (std::is_same_v<T, Rect>) {
-            add(name, v.x);
-            add(name, v.y);
-            add(name, v.width);
-            add(name, v.height);
-            addColor(name, v.color);
-        } else if constexpr (std::is_same_v<T, Color>) {
+        if constexpr (std::is_same_v<T, Color>) {
             addColor(name, v);
         } else {
             std::string full;
@@ -108,8 +98,8 @@ GameState busyState() {
     s.frames(120);
     s.placeVodiv(200);
     s.run("press X Left\nframes 5\n");
-    EXPECT_TRUE(s.game().goalMarker.itemUsed);
-    return s.game().state();
+    EXPECT_TRUE(s.state().goalMarker.itemUsed);
+    return s.state();
 }
 
 TEST(GameStateFields, TheListCoversTheWholeRecordOnce) {
@@ -150,8 +140,8 @@ TEST(GameStateHash, EqualStatesAndEqualRunsGiveEqualHashes) {
     std::vector<std::uint64_t> first, second;
     const char* script = "frames 30\npress Right Space\nframes 60\n";
     Scenario s1({scenario::talkRoom()}), s2({scenario::talkRoom()});
-    s1.run(script, [&](const Simulation& sim) { first.push_back(stateHash(sim.game)); });
-    s2.run(script, [&](const Simulation& sim) { second.push_back(stateHash(sim.game)); });
+    s1.run(script, [&](const Simulation& sim) { first.push_back(stateHash(sim.state())); });
+    s2.run(script, [&](const Simulation& sim) { second.push_back(stateHash(sim.state())); });
     ASSERT_EQ(first.size(), 90u);
     EXPECT_EQ(first, second);
     EXPECT_NE(first[40], first[41]) << "Vodiv moves between these frames";

@@ -84,28 +84,37 @@ TEST(InputMap, AGameKeyHeldByTwoControlsIsHeldUntilBothAreUp) {
     EXPECT_EQ(show(out), "+Space -Space");
 }
 
-TEST(InputMap, GamepadButtonsPressTheirGameKeysInBothLayouts) {
+TEST(InputMap, GamepadButtonsPressTheirGameKeysInEveryLayout) {
+    // Linux numbers a pad's buttons by its maker; the browser by its standard layout.
+    const PadLayout xbox = InputMap::linuxLayout(0x045e), sony = InputMap::linuxLayout(InputMap::kSonyVendor);
+    EXPECT_EQ(InputMap::linuxLayout(0), xbox) << "a pad that gives no maker is Xbox-style";
+    EXPECT_NE(xbox, sony);
     struct Case {
-        unsigned vendor;
+        PadLayout layout;
         unsigned button;
         const char* game;  // "" for a button that does nothing
     } cases[] = {
-        {0x045e, 0, "Space"}, {0x045e, 1, "X"}, {0x045e, 2, "X"}, {0x045e, 3, ""},
-        {0x045e, 4, ""},      {0x045e, 6, ""},  {0x045e, 7, "Enter"}, {0x045e, 9, ""},
-        {0, 0, "Space"},      {0, 7, "Enter"},  // a pad that gives no maker: Xbox-style
-        {InputMap::kSonyVendor, 0, "Space"}, {InputMap::kSonyVendor, 1, "X"},
-        {InputMap::kSonyVendor, 2, ""},      {InputMap::kSonyVendor, 3, "X"},
-        {InputMap::kSonyVendor, 7, ""},      {InputMap::kSonyVendor, 9, "Enter"},
+        {xbox, 0, "Space"}, {xbox, 1, "X"}, {xbox, 2, "X"}, {xbox, 3, ""},
+        {xbox, 4, ""},      {xbox, 6, ""},  {xbox, 7, "Enter"}, {xbox, 9, ""},
+        {xbox, 14, ""},     {xbox, 15, ""},  // the d-pad is an axis on Linux
+        {sony, 0, "Space"}, {sony, 1, "X"}, {sony, 2, ""}, {sony, 3, "X"},
+        {sony, 7, ""},      {sony, 9, "Enter"},
+        // The browser's standard layout: Start is 9, and the d-pad's left and right are
+        // buttons 14 and 15.
+        {PadLayout::Standard, 0, "Space"}, {PadLayout::Standard, 1, "X"}, {PadLayout::Standard, 2, "X"},
+        {PadLayout::Standard, 3, ""},      {PadLayout::Standard, 7, ""},  {PadLayout::Standard, 8, ""},
+        {PadLayout::Standard, 9, "Enter"}, {PadLayout::Standard, 12, ""}, {PadLayout::Standard, 13, ""},
+        {PadLayout::Standard, 14, "Left"}, {PadLayout::Standard, 15, "Right"},
     };
     for (const Case& c : cases) {
         InputMap map;
-        map.padConnected(2, c.vendor);
+        map.padConnected(2, c.layout);
         std::vector<Event> out;
         map.padButton(2, c.button, true, out);
         map.padButton(2, c.button, false, out);
         const std::string game = c.game;
         EXPECT_EQ(show(out), game.empty() ? "" : "+" + game + " -" + game)
-            << "vendor " << c.vendor << " button " << c.button;
+            << "layout " << static_cast<int>(c.layout) << " button " << c.button;
     }
 }
 

@@ -1,5 +1,6 @@
 // LevelLoaderTest.cpp — reading the level file: tile codes, headers, choosing block n,
-// any whitespace layout, and what a short, broken or missing file leaves in the map.
+// any whitespace layout, and what a short, broken or missing file leaves in the map. Each
+// file is loaded as the game loads it: its numbers read whole, then the level from them.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +15,7 @@ namespace {
 
 using testlevels::LevelBlock;
 using testlevels::Layout;
+using testlevels::loadFile;
 using testlevels::TempDir;
 
 // What a code read makes of a tile: 0, 2 and 3 are solid, a 3 is stored as 1, and the
@@ -152,7 +154,7 @@ TEST(LevelLoader, ReadsTheWorkedExampleBlock) {
         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
     TempDir dir;
     TileMap map;
-    map.loadLevel(1, dir.write("example.txt", text));
+    loadFile(map, 1, dir.write("example.txt", text));
     EXPECT_EQ(map.tileRow, 2);
     EXPECT_EQ(map.strangerType, 1);
     EXPECT_EQ(map.itemType, 0);
@@ -194,7 +196,7 @@ TEST(LevelLoader, LevelNIsExactlyBlockN) {
         std::string where = "loaded";
         for (int n : order) {
             if (n == 0) break;
-            map.loadLevel(n, path);
+            loadFile(map, n, path);
             where += " " + std::to_string(n);
             expectHolds(map, blocks[static_cast<std::size_t>(n - 1)], where);
         }
@@ -216,8 +218,8 @@ TEST(LevelLoader, LineLayoutDoesNotMatter) {
             dir.write(std::string(layout.name) + ".txt", testlevels::format(blocks, layout.layout));
         for (int n = 1; n <= 5; ++n) {
             TileMap expected, actual;
-            expected.loadLevel(n, tidy);
-            actual.loadLevel(n, path);
+            loadFile(expected, n, tidy);
+            loadFile(actual, n, path);
             expectHolds(expected, blocks[static_cast<std::size_t>(n - 1)], "tidy");
             expectSameMap(actual, expected, std::string(layout.name) + ", level " + std::to_string(n));
         }
@@ -251,12 +253,12 @@ TEST(LevelLoader, LevelZeroOrBelowChangesNothing) {
     TempDir dir;
     const std::string path = dir.write("five.txt", testlevels::format(blocks));
     TileMap before;
-    before.loadLevel(2, path);
+    loadFile(before, 2, path);
     const std::string paths[] = {path, dir.missing(), dir.write("empty.txt", "")};
     for (const std::string& p : paths) {
         for (int n : {0, -1, -5, INT_MIN}) {
             TileMap map = before;
-            map.loadLevel(n, p);
+            loadFile(map, n, p);
             expectSameMap(map, before, "n = " + std::to_string(n) + " from " + p);
         }
     }
@@ -277,7 +279,7 @@ TEST(LevelLoader, PastTheLastBlockEveryTileTakesTheLastCodeRead) {
         // is left (reading every block would take minutes and time the test out).
         for (int n : {5, 6, 9, 2000000000, INT32_MAX}) {
             TileMap map;
-            map.loadLevel(n, path);
+            loadFile(map, n, path);
             const std::string where = "last code " + std::to_string(k.lastCode) + ", level " +
                                       std::to_string(n);
             expectHeader(map, blocks[3].header, where);
@@ -285,7 +287,7 @@ TEST(LevelLoader, PastTheLastBlockEveryTileTakesTheLastCodeRead) {
         }
         // Level 4 itself is still whole.
         TileMap map;
-        map.loadLevel(4, path);
+        loadFile(map, 4, path);
         expectHolds(map, blocks[3], "level 4");
     }
 }
@@ -317,7 +319,7 @@ TEST(LevelLoader, BadTokenInBlockTwoFailsEveryLaterRead) {
                                   std::to_string(k.codeBefore);
 
         TileMap two;
-        two.loadLevel(2, path);
+        loadFile(two, 2, path);
         expectHeader(two, blocks[1].header, where);
         const int tileRow = blocks[1].header[0];
         for (int r = 0; r < kGridRows; ++r)
@@ -329,7 +331,7 @@ TEST(LevelLoader, BadTokenInBlockTwoFailsEveryLaterRead) {
 
         // Asking for level 3 reads block 3 over it, but every read of it fails.
         TileMap three;
-        three.loadLevel(3, path);
+        loadFile(three, 3, path);
         expectHeader(three, blocks[1].header, where + ", level 3");
         expectAllTiles(three, workingAfter(k.codeBefore), tileRow, where + ", level 3");
     }
@@ -353,7 +355,7 @@ TEST(LevelLoader, SignedTokensWithinThirtyTwoBitsRead) {
         tokens[testlevels::kItemType] = k.token;
         TempDir dir;
         TileMap map;
-        map.loadLevel(1, dir.write("signed.txt", testlevels::join(tokens)));
+        loadFile(map, 1, dir.write("signed.txt", testlevels::join(tokens)));
         EXPECT_EQ(map.at(7, 4).code, k.value) << k.token;
         EXPECT_EQ(map.itemType, k.value) << k.token;
         EXPECT_TRUE(map.at(8, 4).solid) << k.token;
@@ -372,7 +374,7 @@ TEST(LevelLoader, BadHeaderTokenKeepsThePreviousValues) {
         tokens[testlevels::kBlockIntegers + testlevels::kStrangerType] = bad;
         TempDir dir;
         TileMap map;
-        map.loadLevel(2, dir.write("header.txt", testlevels::join(tokens)));
+        loadFile(map, 2, dir.write("header.txt", testlevels::join(tokens)));
         auto expected = blocks[0].header;
         expected[testlevels::kTileRow] = blocks[1].header[testlevels::kTileRow];
         expectHeader(map, expected, bad);
@@ -393,12 +395,12 @@ TEST(LevelLoader, MissingOrEmptyFileGivesAnOpenRoomAtTheOrigin) {
                                  "/proc/self/mem"};
     for (const std::string& path : paths) {
         TileMap fresh;
-        fresh.loadLevel(1, path);
+        loadFile(fresh, 1, path);
         expectHeader(fresh, {0, 0, 0, 0, 0, 0, 0, 0, 0}, path + " on a new map");
         expectAllTiles(fresh, 1, 0, path + " on a new map");
 
         TileMap loaded = loadedMap();
-        loaded.loadLevel(3, path);
+        loadFile(loaded, 3, path);
         // tileRow 4, strangerType 2, itemType 3 stay; positions go to the working 0.
         expectHeader(loaded, {4, 2, 3, 0, 0, 0, 0, 0, 0}, path + " over a level");
         expectAllTiles(loaded, 1, 4, path + " over a level");
@@ -419,7 +421,7 @@ TEST(LevelLoader, FileEndingInsideBlockOne) {
         const std::vector<std::string> cut(all.begin(), all.begin() + k.integers);
         TempDir dir;
         TileMap map = loadedMap();
-        map.loadLevel(1, dir.write("short.txt", testlevels::join(cut)));
+        loadFile(map, 1, dir.write("short.txt", testlevels::join(cut)));
         const std::string where = std::to_string(k.integers) + " integers";
         std::array<int, testlevels::kHeaderCount> header{4, 2, 3, 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < std::min(k.integers, int{testlevels::kHeaderCount}); ++i)
@@ -449,7 +451,7 @@ TEST(LevelLoader, FileEndingInsideTheSecondHeader) {
         const std::vector<std::string> cut(all.begin(), all.begin() + testlevels::kBlockIntegers + read);
         TempDir dir;
         TileMap map = loadedMap();
-        map.loadLevel(2, dir.write("short.txt", testlevels::join(cut)));
+        loadFile(map, 2, dir.write("short.txt", testlevels::join(cut)));
         auto header = blocks[0].header;
         for (int i = 0; i < read; ++i)
             header[static_cast<std::size_t>(i)] = blocks[1].header[static_cast<std::size_t>(i)];

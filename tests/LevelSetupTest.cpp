@@ -32,7 +32,7 @@ LevelBlock headerRoom() { return room(1, 0, 14, 10, 4, 10, 9, 10); }
 
 TEST(LevelSetup, TheFirstPlacementPutsEveryObjectOfLevelOne) {
     Scenario s({headerRoom()});
-    const Game& g = s.game();
+    const GameState& g = s.state();
     EXPECT_EQ(g.levelNumber, 1);
     EXPECT_FALSE(g.levelComplete);
     EXPECT_TRUE(g.catGreetingPending);
@@ -80,7 +80,7 @@ TEST(LevelSetup, ALevelChangePutsEveryObjectOfTheNewLevel) {
     for (int n = 2; n <= 5; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         Scenario s(levels, atLevel(n));
-        const Game& g = s.game();
+        const GameState& g = s.state();
         EXPECT_EQ(g.levelNumber, n);
         EXPECT_TRUE(g.catGreetingPending);
         expectAt(g.goalMarker.x, g.goalMarker.y, 576, 190, "goal marker");
@@ -107,7 +107,7 @@ TEST(LevelSetup, ALevelChangeResetsWhatTheLastLevelChangedAndKeepsTheRest) {
     LevelBlock first = room(0, 0, 3, 10, 18, 10, 1, 10);
     LevelBlock second = room(1, 1, 12, 10, 8, 10, 15, 10);
     Scenario s({first, second});
-    Game& g = s.game();
+    GameState& g = s.state();
     s.placeVodiv(kGoalX);
     s.run("press Left\nframes 1\nrelease Left\npress X\nframes 1\nrelease X\n");
     ASSERT_TRUE(g.flyingPieces[0].visible);
@@ -115,7 +115,7 @@ TEST(LevelSetup, ALevelChangeResetsWhatTheLastLevelChangedAndKeepsTheRest) {
     const Color lineColor = g.caption.color;
     const float lineX = g.caption.x, lineY = g.caption.y;
     ASSERT_EQ(g.caption.line, g.player.speech);
-    ASSERT_TRUE(s.runUntil([](const Game& game) { return game.levelNumber == 2; }, 400));
+    ASSERT_TRUE(s.runUntil([](const GameState& state) { return state.levelNumber == 2; }, 400));
 
     // The frame of the change also ran each object's first update: 0.15 of gravity
     // for everything that falls; the hidden marker does not move.
@@ -164,7 +164,7 @@ TEST(LevelSetup, TypesOutsideTheTablesTakeTheirLastRow) {
             Scenario s({room(c.strangerType, c.itemType, 14, 10, 4, 10, 9, 10),
                         room(c.strangerType, c.itemType, 14, 10, 4, 10, 9, 10)},
                        atLevel(level));
-            const Game& g = s.game();
+            const GameState& g = s.state();
             EXPECT_EQ(g.stranger.type, c.strangerType) << "the type is stored as given";
             EXPECT_EQ(lineText(g.stranger.speech), c.speech);
             EXPECT_EQ(g.stranger.sprite.cell, c.strangerCell);
@@ -179,7 +179,7 @@ TEST(LevelSetup, TypesOutsideTheTablesTakeTheirLastRow) {
 TEST(LevelSetup, PositionsOutsideTheRoomAreUsedAsGiven) {
     // Item left of the room, stranger right of it and high up, cat below the floor.
     Scenario s({room(0, 0, 25, -3, -3, 2, 9, 14)});
-    const Game& g = s.game();
+    const GameState& g = s.state();
     expectAt(g.actionItem.x, g.actionItem.y, -96, 62, "item");
     expectAt(g.stranger.x, g.stranger.y, 800, -98, "stranger");
     expectAt(g.cat.x, g.cat.y, 288, 446, "cat");

@@ -10,6 +10,7 @@
 #include "Sequences.h"
 #include "TestLevels.h"
 #include "actors/Player.h"
+#include "game/Picture.h"
 #include "world/TileMap.h"
 
 namespace quill {
@@ -64,7 +65,7 @@ TEST(Player, ConstructionValues) {
     EXPECT_FALSE(p.facingLeft);  // our choice: he starts looking right
     EXPECT_EQ(lineText(p.speech), "I just want to be alone!");
     EXPECT_EQ(p.sprite.image, ImageId::None);
-    EXPECT_EQ(p.sprite.color, (Color{255, 255, 255, 255}));
+    EXPECT_EQ(drawnAt(p.sprite, p.x, p.y).color, (Color{255, 255, 255, 255})) << "drawn opaque white";
 }
 
 TEST(Player, KeysPushTurnAndJump) {

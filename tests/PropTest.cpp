@@ -11,6 +11,7 @@
 #include "TestLevels.h"
 #include "actors/Player.h"
 #include "actors/Prop.h"
+#include "game/Picture.h"
 #include "world/TileMap.h"
 
 namespace quill {
@@ -30,7 +31,7 @@ TEST(Prop, ConstructionValues) {
     EXPECT_EQ(p.type, 0);
     EXPECT_TRUE(p.visible);
     EXPECT_EQ(p.sprite.image, ImageId::None);
-    EXPECT_EQ(p.sprite.color, (Color{255, 255, 255, 255}));
+    EXPECT_EQ(drawnAt(p.sprite, p.x, p.y).color, (Color{255, 255, 255, 255})) << "drawn opaque white";
     const GoalMarker g;
     EXPECT_EQ(g.x, 0.0f);
     EXPECT_EQ(g.y, 0.0f);
@@ -38,7 +39,7 @@ TEST(Prop, ConstructionValues) {
     EXPECT_EQ(g.vy, 0.0f);
     EXPECT_FALSE(g.itemUsed);
     EXPECT_EQ(g.sprite.image, ImageId::None);
-    EXPECT_EQ(g.sprite.color, (Color{255, 255, 255, 255}));
+    EXPECT_EQ(drawnAt(g.sprite, g.x, g.y).color, (Color{255, 255, 255, 255})) << "drawn opaque white";
 }
 
 TEST(Prop, SetupActionItemByType) {

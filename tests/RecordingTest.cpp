@@ -1,7 +1,8 @@
 // RecordingTest.cpp — recordings of the real game, headless: the real game's session (the
-// very code `quillibrant --record --trace --replay` runs) drives a Game on the headless
-// platform, and its recording must replay in the simulator to the same trace, frame for
-// frame. Also the SHA-256 that names the level file, and the trace comparison.
+// very code `quillibrant --record --trace --replay` runs) feeds a Game on the headless
+// platform its replay's input and records and traces every frame it shows, and its
+// recording must replay in the simulator to the same trace, frame for frame. Also the
+// SHA-256 that names the level file, and the trace comparison.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,15 +12,28 @@
 
 #include "Replay.h"
 #include "TestLevels.h"
+#include "platform/scripted/Simulation.h"
 #include "record/Recorder.h"
 #include "record/Session.h"
 #include "record/Sha256.h"
 #include "record/TraceCompare.h"
-#include "sim/Simulation.h"
-#include "sim/Trace.h"
 
 namespace quill {
 namespace {
+
+// A front end with no window for the session's loop: the headless game's own input
+// queue (empty: the replay plays) and sound device.
+class Headless final : public FrontEnd {
+public:
+    explicit Headless(Simulation& sim) : sim_(sim) {}
+    FrameInput nextFrame() override { return sim_.input.nextFrame(music()); }
+    void takeEvents(std::vector<Event>&) override {}
+    SoundStatus music() const override { return sim_.music(); }
+    void show(const FrameOutput& output, const GameState&) override { sim_.sounds.play(output); }
+
+private:
+    Simulation& sim_;
+};
 
 namespace fs = std::filesystem;
 using testlevels::LevelBlock;
@@ -100,12 +114,17 @@ protected:
         options.record = (dir_.path() / "game.rec").string();
         options.trace = (dir_.path() / "game.trace").string();
         {
-            ScriptedPlatform window;
-            Session session(window);
+            Session session;
             std::string error;
             EXPECT_TRUE(session.open(options, paths_.levels, error)) << error;
-            Game game(session, paths_);
-            session.run(game);
+            // The game from its start-up, the title first, in a front end with no window:
+            // the session's own loop plays it.
+            SimOptions headless;
+            headless.paths = paths_;
+            headless.screens = true;
+            Simulation game(headless);
+            Headless frontEnd(game);
+            session.run(game.game, frontEnd);
         }
         return linesOf(options.trace);
     }
@@ -119,7 +138,7 @@ protected:
         if (!script) return {};
         Simulation sim(testsupport::optionsToReplay(*script, file.string(), paths_));
         std::vector<std::string> trace;
-        sim.run(*script, [&](const Simulation& s) { trace.push_back(traceLine(s)); });
+        sim.run(*script, [&](const Simulation& s) { trace.push_back(s.traceLine()); });
         return trace;
     }
 
@@ -200,8 +219,7 @@ TEST_F(SessionRecording, AReplayOnOtherLevelsIsRefusedUnlessForced) {
 
     SessionOptions options;
     options.replay = recording().string();
-    ScriptedPlatform window;
-    Session refused(window);
+    Session refused;
     std::string error;
     EXPECT_FALSE(refused.open(options, otherLevels, error));
     EXPECT_NE(error.find(recording().string() + ": recorded on another level file"), std::string::npos) << error;
@@ -210,7 +228,7 @@ TEST_F(SessionRecording, AReplayOnOtherLevelsIsRefusedUnlessForced) {
     EXPECT_NE(error.find("--force"), std::string::npos) << error;
 
     options.force = true;
-    Session forced(window);
+    Session forced;
     EXPECT_TRUE(forced.open(options, otherLevels, error)) << error;
 }
 
@@ -229,8 +247,7 @@ TEST_F(SessionRecording, AFileThatCannotBeUsedStopsTheStartWithItsName) {
     cases[2].options.replay = cut;
     cases[2].says = cut + ":2: the recording is cut short";
     for (const Case& c : cases) {
-        ScriptedPlatform window;
-        Session session(window);
+        Session session;
         std::string error;
         EXPECT_FALSE(session.open(c.options, paths_.levels, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;

@@ -32,7 +32,7 @@ void settle(Scenario& s) {
 
 int countStarts(const Simulation& sim, SoundId id) {
     int n = 0;
-    for (SoundId s : sim.platform.soundsStartedLastFrame()) n += s == id ? 1 : 0;
+    for (SoundId s : scenario::soundsStarted(sim)) n += s == id ? 1 : 0;
     return n;
 }
 
@@ -54,7 +54,7 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
         SCOPED_TRACE("Vodiv at " + std::to_string(c.vodivX) + (*c.keys ? " holding X" : ""));
         Scenario s({talkRoom(kLadyType, kSpringItem)});
         settle(s);
-        const Game& g = s.game();
+        const GameState& g = s.state();
         s.placeVodiv(c.vodivX);
         if (*c.keys) s.run(std::string("press ") + c.keys + "\n");
         const Character stranger = g.stranger, cat = g.cat;
@@ -80,7 +80,7 @@ TEST(RulesSpeech, TheLastRuleThatAppliesWinsTheCaption) {
 TEST(RulesSpeech, NearMeansACentreDistanceBelowSixtyFour) {
     Scenario s({talkRoom()});
     settle(s);
-    const Game& g = s.game();
+    const GameState& g = s.state();
     // Level with the stranger, exactly 64 px to its left: not near.
     s.placeVodiv(g.stranger.x - 64, g.stranger.y);
     s.frames(1);
@@ -93,7 +93,7 @@ TEST(RulesSpeech, NearMeansACentreDistanceBelowSixtyFour) {
 TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheItemIsUsed) {
     Scenario s({talkRoom(kLadyType, kSpringItem)});
     settle(s);
-    const Game& g = s.game();
+    const GameState& g = s.state();
     s.placeVodiv(160);
     s.frames(1);
     ASSERT_EQ(g.caption.line, g.stranger.speech);
@@ -108,9 +108,9 @@ TEST(RulesSpeech, ALineStaysAfterVodivWalksAwayAndTheStrangerFallsSilentOnceTheI
     s.placeVodiv(224);
     s.run("press X\nframes 1\nrelease X\n");
     ASSERT_TRUE(g.goalMarker.itemUsed);
-    s.game().stranger.x = 192;  // stand it next to Vodiv again, at rest
-    s.game().stranger.y = g.cat.y;
-    s.game().stranger.vx = s.game().stranger.vy = 0;
+    s.state().stranger.x = 192;  // stand it next to Vodiv again, at rest
+    s.state().stranger.y = g.cat.y;
+    s.state().stranger.vx = s.state().stranger.vy = 0;
     s.placeVodiv(160);
     s.frames(1);
     EXPECT_EQ(g.caption.line, g.player.speech) << "Vodiv's line stays; the stranger is silent";
@@ -125,24 +125,24 @@ TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
     s.placeVodiv(300);
     s.frames(1, count);
     EXPECT_EQ(dings, 1);
-    EXPECT_FALSE(s.game().catGreetingPending);
+    EXPECT_FALSE(s.state().catGreetingPending);
     s.frames(20, count);
     s.placeVodiv(500);
     s.frames(5, count);
     s.placeVodiv(300);
     s.frames(5, count);
     EXPECT_EQ(dings, 1) << "staying near or coming back does not repeat it";
-    EXPECT_EQ(s.game().caption.color, kBlue);
+    EXPECT_EQ(s.state().caption.color, kBlue);
 
     s.placeVodiv(224);
     s.run("press X\nframes 1\nrelease X\n", count);
     s.placeVodiv(600);
-    while (!s.game().levelComplete && s.sim().frames() < 400) s.frames(1, count);
-    ASSERT_TRUE(s.game().levelComplete);
+    while (!s.state().levelComplete && s.sim().frames() < 400) s.frames(1, count);
+    ASSERT_TRUE(s.state().levelComplete);
     EXPECT_EQ(dings, 2) << "the goal's ding";
-    while (s.game().levelNumber == 1 && s.sim().frames() < 500) s.frames(1, count);
-    ASSERT_EQ(s.game().levelNumber, 2);
-    EXPECT_TRUE(s.game().catGreetingPending);
+    while (s.state().levelNumber == 1 && s.sim().frames() < 500) s.frames(1, count);
+    ASSERT_EQ(s.state().levelNumber, 2);
+    EXPECT_TRUE(s.state().catGreetingPending);
     s.frames(12, count);  // Vodiv falls at the left, far from the cat
     EXPECT_EQ(dings, 2);
     s.placeVodiv(300);
@@ -156,7 +156,7 @@ TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
 TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
     Scenario s({talkRoom(kLadyType, kGushItem)});
     settle(s);
-    Game& g = s.game();
+    GameState& g = s.state();
     s.placeVodiv(224);
     g.stranger.vx = 1.0f;  // the push is added to what the stranger already has
     s.run("press X\nframes 1\n");
@@ -185,7 +185,7 @@ TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
 TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
     Scenario s({talkRoom(kLadyType, kTurningItem)});
     settle(s);
-    Game& g = s.game();
+    GameState& g = s.state();
     const int solidBefore = s.solidCount();
     int clicks = 0;
     const auto count = [&](const Simulation& sim) { clicks += countStarts(sim, SoundId::Click); };
@@ -235,7 +235,7 @@ TEST(RulesAction, TheTurningItemOpensTheTileUnderItsCentreOnlyInsideTheGrid) {
         if (c.solidColumn >= 0) block.set(c.solidColumn, c.solidRow, 2);
         Scenario s({block});
         settle(s);
-        Game& g = s.game();
+        GameState& g = s.state();
         const TileMap before = g.tileMap;
         const float itemY = g.actionItem.y;
         s.placeVodiv(c.vodivX);
@@ -273,8 +273,8 @@ TEST(RulesAction, TheInsurerShowsItsStartledCellOnlyWhileInTheAir) {
         if (c.strangerRow > 0) settle(s);
         s.placeVodiv(224);
         s.run("press X\nframes 33\n");
-        ASSERT_TRUE(s.game().goalMarker.itemUsed);
-        const Character& stranger = s.game().stranger;
+        ASSERT_TRUE(s.state().goalMarker.itemUsed);
+        const Character& stranger = s.state().stranger;
         EXPECT_EQ(stranger.cellFrozen, c.cellFrozenAfter);
         if (c.cellAfter.width < 0) {
             EXPECT_FALSE(stranger.sprite.cell == startled) << "its landing animated it again";
@@ -289,7 +289,7 @@ TEST(RulesAction, TheInsurerShowsItsStartledCellOnlyWhileInTheAir) {
 TEST(RulesAction, TheSpringFlingsTheStranger) {
     Scenario s({talkRoom(kLadyType, kSpringItem)});
     settle(s);
-    Game& g = s.game();
+    GameState& g = s.state();
     s.placeVodiv(224);
     g.stranger.vx = 3.0f;  // replaced, not added to
     s.run("press X\nframes 1\n");
@@ -310,13 +310,13 @@ TEST(RulesAction, ItemsOfOtherTypesNeverReact) {
         s.placeVodiv(224);
         bool anyEffect = false;
         s.run("press X C\nframes 200\n", [&](const Simulation& sim) {
-            for (SoundId id : sim.platform.soundsStartedLastFrame())
+            for (SoundId id : scenario::soundsStarted(sim))
                 anyEffect |= id == SoundId::Gush || id == SoundId::Click || id == SoundId::Spring;
-            anyEffect |= sim.game.caption.color == kRed;
+            anyEffect |= sim.state().caption.color == kRed;
         });
         EXPECT_FALSE(anyEffect);
-        EXPECT_FALSE(s.game().goalMarker.itemUsed);
-        EXPECT_EQ(s.game().actionItem.sprite.angle, 0.0f);
+        EXPECT_FALSE(s.state().goalMarker.itemUsed);
+        EXPECT_EQ(s.state().actionItem.sprite.angle, 0.0f);
     }
 }
 
@@ -342,14 +342,14 @@ TEST(RulesAction, TheKeyIsReadAsHeldNotAsAPress) {
         s.placeVodiv(fromAfar ? 400 : 224);
         if (fromAfar) {
             s.run("press X\nframes 5\n");
-            ASSERT_FALSE(s.game().goalMarker.itemUsed);
+            ASSERT_FALSE(s.state().goalMarker.itemUsed);
             s.placeVodiv(224);
             s.frames(1);
-            EXPECT_EQ(s.game().lastEvent.type, EventType::KeyPressed) << "the old press";
+            EXPECT_EQ(s.state().lastEvent.type, EventType::KeyPressed) << "the old press";
         } else {
             s.run(c.script);
         }
-        EXPECT_EQ(s.game().goalMarker.itemUsed, c.used);
+        EXPECT_EQ(s.state().goalMarker.itemUsed, c.used);
     }
 }
 
@@ -360,7 +360,7 @@ TEST(RulesGoal, AHiddenMarkerCannotBeReached) {
     Scenario s({goalRoom()});
     s.placeVodiv(608, 200);
     s.frames(1);
-    EXPECT_FALSE(s.game().levelComplete);
+    EXPECT_FALSE(s.state().levelComplete);
     EXPECT_FALSE(s.started(SoundId::Ding));
 }
 
@@ -372,11 +372,11 @@ TEST(RulesGoal, TheLastLevelEndsTheGameWithASecondDingWhenVodivStaysOnTheMarker)
     }());
     ASSERT_TRUE(s.reachGoal());
     EXPECT_TRUE(s.started(SoundId::Ding));
-    EXPECT_EQ(s.game().goalMarker.sprite.cell, (CellRect{224, 96, 32, 32}));
+    EXPECT_EQ(s.state().goalMarker.sprite.cell, (CellRect{224, 96, 32, 32}));
     s.frames(62);
-    EXPECT_FALSE(s.game().gameFinished);
+    EXPECT_FALSE(s.state().gameFinished);
     s.frames(1);
-    const Game& g = s.game();
+    const GameState& g = s.state();
     EXPECT_TRUE(g.gameFinished);
     EXPECT_EQ(g.levelNumber, 6);
     EXPECT_TRUE(g.levelComplete) << "the goal test ran again on the ending's first frame";

@@ -23,15 +23,17 @@ SimOptions withScreens(double startupSeconds = 0) {
     return o;
 }
 
-// How many frames each screen showed, counted frame by frame.
+// How many frames each screen showed, counted frame by frame (the state's screen says
+// play on the ending too).
 struct ScreenCount {
     long title = 0, intro = 0, play = 0;
     Simulation::FrameObserver observer() {
         return [this](const Simulation& sim) {
-            switch (sim.game.shownScreen) {
+            switch (sim.state().screen) {
             case Screen::Title: ++title; break;
             case Screen::Intro: ++intro; break;
-            case Screen::Play: ++play; break;
+            case Screen::Play:
+            case Screen::Ending: ++play; break;
             }
         };
     }
@@ -44,32 +46,33 @@ TEST(Screens, WithNoKeyTheTitleShowsUntilFourSecondsAndTheIntroUntilNine) {
     Scenario s({talkRoom()}, withScreens());
     ScreenCount count;
     s.frames(1);
-    const auto& title = s.lastFrame();
+    const Picture titlePicture = s.picture();
+    const std::vector<DrawItem>& title = titlePicture.items;
     ASSERT_EQ(title.size(), 1u);
-    EXPECT_EQ(title[0].text.string, kTitleText);
+    EXPECT_EQ(title[0].text.text, kTitleText);
     EXPECT_EQ(title[0].text.size, 30u);
     EXPECT_EQ(title[0].text.x, 100.0f);
     EXPECT_EQ(title[0].text.y, 75.0f);
     EXPECT_EQ(title[0].text.color, (Color{255, 255, 255, 255}));
-    EXPECT_EQ(title[0].view.halfWidth, 320.0f) << "the start-up view, 1:1";
+    EXPECT_EQ(titlePicture.view.halfWidth, 320.0f) << "the start-up view, 1:1";
 
     // 4.0 s at 120 frames a second: 480 title frames, then 5 s of intro: 600 frames.
     s.frames(479, count.observer());
     EXPECT_EQ(count.title, 479);
     s.frames(600, count.observer());
     EXPECT_EQ(count.intro, 600);
-    const auto& intro = s.lastFrame();
+    const std::vector<DrawItem> intro = s.lastFrame();
     ASSERT_EQ(intro.size(), 1u);
-    EXPECT_EQ(intro[0].text.string, kIntroText);
+    EXPECT_EQ(intro[0].text.text, kIntroText);
     EXPECT_EQ(intro[0].text.size, 24u);
     EXPECT_EQ(intro[0].text.x, 0.0f);
     EXPECT_EQ(intro[0].text.y, 0.0f);
-    EXPECT_EQ(s.platform().status(SoundId::Music), SoundStatus::Stopped);
+    EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Stopped);
 
     s.frames(1, count.observer());
     EXPECT_EQ(count.play, 1);
-    EXPECT_FALSE(s.game().paused);
-    EXPECT_EQ(s.game().screenText.size, 24u) << "the notice keeps the intro's size";
+    EXPECT_FALSE(s.state().paused);
+    EXPECT_EQ(s.state().screenText.size, 24u) << "the notice keeps the intro's size";
 }
 
 TEST(Screens, AKeyOnTheTitleEndsItAfterThatFrameAndSkipsTheIntro) {
@@ -78,11 +81,11 @@ TEST(Screens, AKeyOnTheTitleEndsItAfterThatFrameAndSkipsTheIntro) {
     s.frames(10, count.observer());
     s.run("press Return\nframes 1\n", count.observer());
     EXPECT_EQ(count.title, 11) << "the frame that takes the key is still shown";
-    EXPECT_EQ(s.game().shownScreen, Screen::Title);
+    EXPECT_EQ(s.state().screen, Screen::Title);
     s.frames(700, count.observer());
     EXPECT_EQ(count.intro, 0);
     EXPECT_EQ(count.play, 700);
-    EXPECT_EQ(s.game().screenText.size, 30u);
+    EXPECT_EQ(s.state().screenText.size, 30u);
 }
 
 TEST(Screens, AKeyDuringTheIntroEndsItAfterThatFrame) {
@@ -91,10 +94,10 @@ TEST(Screens, AKeyDuringTheIntroEndsItAfterThatFrame) {
     s.frames(500, count.observer());
     s.run("press A\nframes 1\n", count.observer());
     EXPECT_EQ(count.intro, 21);
-    EXPECT_EQ(s.game().shownScreen, Screen::Intro);
+    EXPECT_EQ(s.state().screen, Screen::Intro);
     s.frames(1, count.observer());
     EXPECT_EQ(count.play, 1);
-    EXPECT_EQ(s.game().screenText.size, 24u);
+    EXPECT_EQ(s.state().screenText.size, 24u);
 }
 
 TEST(Screens, StartUpTimeCountsAgainstBothScreens) {
@@ -136,10 +139,10 @@ TEST(Screens, OnlyAKeyPressEndsTheScreensButEveryEventReachesTheLoop) {
         ScreenCount count;
         s.run(std::string(c.event) + "\nframes 60\n", count.observer());
         EXPECT_EQ(count.intro, 60);
-        EXPECT_FALSE(s.game().quitRequested);
+        EXPECT_FALSE(s.state().quitRequested);
         s.frames(1, count.observer());
         EXPECT_EQ(count.play, 1);
-        EXPECT_EQ(s.game().paused, c.pausedInPlay);
+        EXPECT_EQ(s.state().paused, c.pausedInPlay);
         EXPECT_EQ(s.game().finished(), c.quits) << "a close takes effect in the first frame of play";
     }
 }
@@ -162,7 +165,7 @@ TEST(Screens, AKeyQueuedBehindOtherEventsIsSeenOneFrameLaterPerEventAhead) {
     EXPECT_EQ(count.play, 0);
     s.frames(1, count.observer());
     EXPECT_EQ(count.play, 1);
-    EXPECT_FALSE(s.game().paused) << "the focus loss was taken on the title";
+    EXPECT_FALSE(s.state().paused) << "the focus loss was taken on the title";
 }
 
 TEST(Screens, ThePauseNoticeKeepsTheSizeOfTheLastScreenDrawn) {
@@ -182,11 +185,11 @@ TEST(Screens, ThePauseNoticeKeepsTheSizeOfTheLastScreenDrawn) {
         SCOPED_TRACE(c.what);
         Scenario s({talkRoom()}, withScreens(c.startup));
         if (c.keyAfter >= 0) s.run("frames " + std::to_string(c.keyAfter) + "\npress A\n");
-        ASSERT_TRUE(s.runUntil([](const Game& g) { return g.shownScreen == Screen::Play; }, 1200));
+        ASSERT_TRUE(s.runUntil([](const GameState& g) { return g.screen == Screen::Play; }, 1200));
         s.run("event lostfocus\nframes 1\n");
-        const auto& drawn = s.lastFrame();
+        const std::vector<DrawItem> drawn = s.lastFrame();
         ASSERT_EQ(drawn.size(), 2u);
-        EXPECT_EQ(drawn[0].text.string, "PAUSED");
+        EXPECT_EQ(drawn[0].text.text, "PAUSED");
         EXPECT_EQ(drawn[0].text.size, c.size);
         EXPECT_EQ(drawn[0].text.x, 40.0f);
         EXPECT_EQ(drawn[0].text.y, 260.0f);
@@ -206,7 +209,7 @@ SimOptions atLastLevel() {
 std::vector<testlevels::LevelBlock> fiveGoalRooms() { return std::vector(5, goalRoom()); }
 
 bool untilEnding(Scenario& s) {
-    return s.runUntil([](const Game& g) { return g.gameFinished; }, 400);
+    return s.runUntil([](const GameState& g) { return g.gameFinished; }, 400);
 }
 
 TEST(Ending, AnArrowHeldIntoTheLastMarkerDoesNotEndTheGame) {
@@ -215,28 +218,28 @@ TEST(Ending, AnArrowHeldIntoTheLastMarkerDoesNotEndTheGame) {
     // Use the spring, then walk left onto the falling marker with Left held throughout.
     s.run("press X\nframes 1\nrelease X\nframes 1\npress Left\n");
     ASSERT_TRUE(untilEnding(s));
-    EXPECT_EQ(s.game().lastEvent.type, EventType::KeyPressed) << "the stale press of Left";
+    EXPECT_EQ(s.state().lastEvent.type, EventType::KeyPressed) << "the stale press of Left";
     s.frames(100);
-    EXPECT_FALSE(s.game().quitRequested);
-    EXPECT_EQ(s.lastFrame().front().text.string, kEndingText);
+    EXPECT_FALSE(s.state().quitRequested);
+    EXPECT_EQ(s.lastFrame().front().text.text, kEndingText);
 
     s.run("release Left\nframes 5\n");
-    EXPECT_FALSE(s.game().quitRequested) << "a release is no press";
+    EXPECT_FALSE(s.state().quitRequested) << "a release is no press";
     s.run("press Left\nframes 1\n");
     EXPECT_TRUE(s.game().finished()) << "a fresh press ends it at once";
-    EXPECT_EQ(s.lastFrame().front().text.string, kEndingText) << "after the ending frame is shown";
+    EXPECT_EQ(s.lastFrame().front().text.text, kEndingText) << "after the ending frame is shown";
 }
 
 TEST(Ending, APressTakenInTheFrameTheEndingBeginsIsStale) {
     Scenario s(fiveGoalRooms(), atLastLevel());
     ASSERT_TRUE(s.reachGoal());
     s.frames(62);
-    ASSERT_FALSE(s.game().gameFinished);
+    ASSERT_FALSE(s.state().gameFinished);
     s.run("press A\nframes 1\n");  // taken before the fade's last step sets gameFinished
-    ASSERT_TRUE(s.game().gameFinished);
-    EXPECT_EQ(s.game().levelNumber, 6);
+    ASSERT_TRUE(s.state().gameFinished);
+    EXPECT_EQ(s.state().levelNumber, 6);
     s.frames(20);
-    EXPECT_FALSE(s.game().quitRequested);
+    EXPECT_FALSE(s.state().quitRequested);
     s.run("press B\nframes 1\n");
     EXPECT_TRUE(s.game().finished());
 }
@@ -247,7 +250,7 @@ TEST(Ending, AFreshPressEndsItOneFrameLaterPerEventAhead) {
     ASSERT_TRUE(untilEnding(s));
     s.frames(10);
     s.run("event mousepress\npress Return\nframes 1\n");
-    EXPECT_FALSE(s.game().quitRequested);
+    EXPECT_FALSE(s.state().quitRequested);
     s.frames(1);
     EXPECT_TRUE(s.game().finished());
 }
@@ -257,12 +260,12 @@ TEST(Ending, WhilePausedItIsBlackAndKeysDoNothing) {
     ASSERT_TRUE(s.reachGoal());
     ASSERT_TRUE(untilEnding(s));
     s.run("event lostfocus\nframes 1\npress A\nframes 5\n");
-    EXPECT_FALSE(s.game().quitRequested);
+    EXPECT_FALSE(s.state().quitRequested);
     EXPECT_TRUE(s.lastFrame().empty());
     // The click that resumes replaces the press in lastEvent: still no quit.
     s.run("event mousepress\nframes 5\n");
-    EXPECT_FALSE(s.game().quitRequested);
-    EXPECT_EQ(s.lastFrame().front().text.string, kEndingText);
+    EXPECT_FALSE(s.state().quitRequested);
+    EXPECT_EQ(s.lastFrame().front().text.text, kEndingText);
     s.run("release A\npress A\nframes 2\n");
     EXPECT_TRUE(s.game().finished());
 }

@@ -764,9 +764,9 @@ TEST(TraceValues, EachFieldIsWrittenFromItsOwnMember) {
     scenario::Scenario s({scenario::talkRoom(2, 1)});
     bool sawJumpFrames = false, sawLeft = false, sawRight = false, sawTicksApart = false;
     const auto check = [&](const Simulation& sim) {
-        const Game& g = sim.game;
+        const GameState& g = sim.state();
         Json f;
-        ASSERT_TRUE(JsonReader(traceLine(sim)).read(f));
+        ASSERT_TRUE(JsonReader(sim.traceLine()).read(f));
         const Player& p = g.player;
         const Json& jp = f["player"];
         EXPECT_EQ(jp["x"].text, g9(p.x));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestLevels.h"
-#include "platform/scripted/ScriptedPlatform.h"
+#include "TileScan.h"
 #include "world/TileMap.h"
 
 namespace quill {
@@ -20,6 +20,7 @@ namespace {
 
 using testlevels::LevelBlock;
 using testlevels::mapOf;
+using testsupport::touchesSolidTileScan;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -48,7 +49,7 @@ TEST_P(SolidTouch, BothQueriesAnswerAsTheRulesSay) {
     for (const Cell& cell : c.solid) block.set(cell.column, cell.row, 0);
     const TileMap map = mapOf(block);
     EXPECT_EQ(map.touchesSolidTile(c.x, c.y), c.touches) << c.name;
-    EXPECT_EQ(map.touchesSolidTileScan(c.x, c.y), c.touches) << c.name;
+    EXPECT_EQ(touchesSolidTileScan(map, c.x, c.y), c.touches) << c.name;
 }
 
 std::vector<Cell> column0() {
@@ -94,7 +95,7 @@ TEST(SolidTouch, NoSolidTileMeansNoTouchAnywhere) {
         {0, kNaN},    {kMax, kMax}, {-kMax, 3}, {5000, 5000}};
     for (const auto& [x, y] : positions) {
         EXPECT_FALSE(open.touchesSolidTile(x, y)) << x << ", " << y;
-        EXPECT_FALSE(open.touchesSolidTileScan(x, y)) << x << ", " << y;
+        EXPECT_FALSE(touchesSolidTileScan(open, x, y)) << x << ", " << y;
         EXPECT_FALSE(unloaded.touchesSolidTile(x, y)) << x << ", " << y;
     }
 }
@@ -106,7 +107,7 @@ TEST(SolidTouch, OnlyTheSolidFlagCountsNotTheCode) {
     map.at(5, 5).solid = false;
     EXPECT_EQ(map.at(5, 5).code, 0);
     EXPECT_FALSE(map.touchesSolidTile(165, 165));
-    EXPECT_FALSE(map.touchesSolidTileScan(165, 165));
+    EXPECT_FALSE(touchesSolidTileScan(map, 165, 165));
 }
 
 struct OutsideCase {
@@ -193,7 +194,7 @@ TEST(SolidTouch, FastQueryAgreesWithTheScanEverywhere) {
             for (int i = 0; i < 20000; ++i) {
                 const float x = source.any(-100.0f, 740.0f);
                 const float y = source.any(-100.0f, 480.0f);
-                ASSERT_EQ(map.touchesSolidTile(x, y), map.touchesSolidTileScan(x, y))
+                ASSERT_EQ(map.touchesSolidTile(x, y), touchesSolidTileScan(map, x, y))
                     << "x = " << x << ", y = " << y << ", density " << density << "%, map "
                     << mapNumber;
             }
@@ -211,7 +212,7 @@ TEST(SolidTouch, FastQueryAgreesOnEveryQuarterPixelAroundOneTile) {
         const float left = 32.0f * cell.column, top = 32.0f * cell.row;
         for (float x = left - 40; x <= left + 40; x += 0.25f)
             for (float y = top - 40; y <= top + 40; y += 0.25f)
-                ASSERT_EQ(map.touchesSolidTile(x, y), map.touchesSolidTileScan(x, y))
+                ASSERT_EQ(map.touchesSolidTile(x, y), touchesSolidTileScan(map, x, y))
                     << "tile (" << cell.column << ", " << cell.row << "), x = " << x
                     << ", y = " << y;
     }

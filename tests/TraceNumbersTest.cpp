@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 #include "sim/Trace.h"
 
 namespace quill {
@@ -20,7 +20,7 @@ namespace {
 
 // Every float of the frame that the trace writes.
 void setEveryFloat(Simulation& sim, float v) {
-    Game& g = sim.game;
+    GameState& g = sim.game.state;
     for (float* f : {&g.player.x, &g.player.y, &g.player.vx, &g.player.vy,               //
                      &g.stranger.x, &g.stranger.y, &g.stranger.vx, &g.stranger.vy,       //
                      &g.cat.x, &g.cat.y, &g.cat.vx, &g.cat.vy,                           //
@@ -72,14 +72,14 @@ TEST(TraceNumbers, EveryFloatIsWrittenAsPrintfWritesIt) {
 
     constexpr float kSentinel = 4321.125f;
     setEveryFloat(sim, kSentinel);
-    const std::string withSentinel = withoutHash(traceLine(sim));
+    const std::string withSentinel = withoutHash(sim.traceLine());
     for (const float v : tricky) {
         SCOPED_TRACE(printfText(v));
         setEveryFloat(sim, v);
         int replaced = 0;
         const std::string expected = replaceAll(withSentinel, "4321.125", printfText(v), replaced);
         ASSERT_EQ(replaced, kFloatsInATraceLine) << "the sentinel should stand in every float field";
-        EXPECT_EQ(withoutHash(traceLine(sim)), expected);
+        EXPECT_EQ(withoutHash(sim.traceLine()), expected);
     }
 }
 

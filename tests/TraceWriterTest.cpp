@@ -5,9 +5,9 @@
 // over the places where a hand-made formatter goes wrong (a rounding that carries into a
 // new digit, halfway cases, the edges of the plain-decimal range).
 //
-// Lines: quillibrant-sim writes its trace in large blocks, from a simulation that keeps
-// no drawing (and so skips drawing the tiles); its output must be exactly the lines that
-// traceLine gives, one per frame, for a simulation that draws everything.
+// Lines: quillibrant-sim writes its trace in large blocks, straight from each frame's
+// state and output, and draws no picture; its output must be exactly the lines that
+// Simulation::traceLine gives, one per frame, for a simulation whose every frame is drawn.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Simulation.h"
+#include "platform/scripted/Simulation.h"
 #include "sim/Trace.h"
 
 #ifndef QUILL_SIM_BINARY
@@ -128,7 +128,10 @@ TEST(TraceOutput, TheSimulatorWritesExactlyTheLinesOfEveryFrame) {
         options.maxFrames = c.maxFrames;
         Simulation sim(options);  // run from the repository root, as the simulator is
         std::string want;
-        sim.run(*script, [&](const Simulation& s) { want += traceLine(s) + '\n'; });
+        sim.run(*script, [&](const Simulation& s) {
+            static_cast<void>(s.picture());  // drawn, as in a window
+            want += s.traceLine() + '\n';
+        });
         ASSERT_GT(sim.frames(), 0);
         ASSERT_EQ(got.size(), want.size());
         EXPECT_TRUE(got == want) << "the first difference is at byte "

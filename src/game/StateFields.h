@@ -8,7 +8,7 @@
 //   v.begin(name) / v.end()            an actor's object ({...}); name null inside a list
 //   v.beginList(name) / v.endList()    a list ([...])
 //   v.field(name, value)               a traced number or flag (bool, int, unsigned, std::uint8_t, float)
-//   v.hidden(name, value)              hashed but not traced (also enums, Color and Rect)
+//   v.hidden(name, value)              hashed but not traced (also enums and Color)
 // Values are passed by reference to the state's own members.
 // The lists below look alike line for line (a name, then the member): each names the
 // fields of its own record, and writing them out is what makes the trace's order and

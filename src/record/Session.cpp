@@ -64,7 +64,16 @@ void Session::begin() {
     lastWrite_ = std::chrono::steady_clock::now();
 }
 
-bool Session::stopRequested() const { return stopSignal != 0; }
+void Session::run(Game& game, FrontEnd& frontEnd) {
+    begin();
+    FrameInput input;
+    while (!game.finished() && stopSignal == 0 && nextInput(frontEnd, input)) {
+        const FrameOutput output = game.step(input);
+        frontEnd.show(output, game.state);
+        frameShown(input, output, game.state, frontEnd.music());
+    }
+    end();
+}
 
 void Session::end() {
     writeOut();
@@ -79,9 +88,19 @@ void Session::end() {
     }
 }
 
-bool Session::nextReplayFrame(FrameInput& input, SoundStatus music) {
-    if (!cursor_ || !cursor_->nextFrame(replayInput_)) return false;
-    input = replayInput_.nextFrame(music);
+bool Session::nextInput(FrontEnd& frontEnd, FrameInput& input) {
+    if (!cursor_) {
+        input = frontEnd.nextFrame();
+        return true;
+    }
+    // The player's events still arrive (and keep the window answering); of them only a
+    // close reaches the game, in its turn after the replay's events.
+    playerEvents_.clear();
+    frontEnd.takeEvents(playerEvents_);
+    for (const Event& e : playerEvents_)
+        if (e.type == EventType::Closed) replayInput_.arrive(e);
+    if (!cursor_->nextFrame(replayInput_)) return false;
+    input = replayInput_.nextFrame(frontEnd.music());
     return true;
 }
 

@@ -3,8 +3,9 @@
 // `quillibrant --record FILE` writes what the rules read in each frame (Recorder.h);
 // `--trace FILE` writes the simulator's JSON Lines trace of every displayed frame;
 // `--replay FILE` plays a recording or a simulator script in place of the keyboard and
-// the clock (the window's own close still quits). The front end asks the session for the
-// replay's input of each frame and tells it every frame it has shown.
+// the clock (the window's own close still quits). `run` is the front end's loop: each
+// frame's input from the player or the replay, the game's step, the frame shown, and the
+// recording and the trace written.
 #pragma once
 
 #include <chrono>
@@ -12,9 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/Frame.h"
-#include "game/GameState.h"
+#include "game/Game.h"
 #include "record/Recorder.h"
 #include "sim/Script.h"
 #include "sim/ScriptInput.h"
@@ -28,6 +30,22 @@ struct SessionOptions {
     bool force = false;  // --force: replay a recording made on another level file
 };
 
+// What a front end (the desktop window, a headless test's) does for the session's loop.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // The player's input of the next frame: at most one event taken, the keys held, the
+    // start-up clock, the music's status.
+    virtual FrameInput nextFrame() = 0;
+    // While a replay plays: every event of the player's that has arrived, taken from the
+    // player's queue (of them only a close reaches the game).
+    virtual void takeEvents(std::vector<Event>& events) = 0;
+    // The music as the device reports it.
+    virtual SoundStatus music() const = 0;
+    // Plays the frame's sounds and shows its picture.
+    virtual void show(const FrameOutput& output, const GameState& state) = 0;
+};
+
 class Session {
 public:
     Session() = default;
@@ -39,26 +57,23 @@ public:
     // naming the file) when one cannot be used: the game then does not start.
     bool open(const SessionOptions& options, const std::string& levelsPath, std::string& error);
 
-    // Around the game's run: while it writes files, a signal to stop (SIGINT, SIGTERM,
-    // SIGHUP) only asks it to stop (stopRequested); `end` writes everything out and then
-    // ends the program as the signal would have.
-    void begin();
-    bool stopRequested() const;
-    void end();
+    // Runs the started-up game until it quits, the replay runs out or a signal to stop
+    // comes (SIGINT, SIGTERM, SIGHUP): the recording and the trace are written out at
+    // least once a second and on every one of these ways out, and after a signal the
+    // program then ends as the signal would have ended it.
+    void run(Game& game, FrontEnd& frontEnd);
 
-    // Replaying: the replay's input, which the window's close requests join (`arrive`).
     bool replaying() const { return cursor_.has_value(); }
-    ScriptedInput& replayInput() { return replayInput_; }
-    // The replay's input of the next frame; false when the replay has no frame left.
-    bool nextReplayFrame(FrameInput& input, SoundStatus music);
-
-    // After every displayed frame: its input, its output, the state after it and the
-    // music's status as the device reports it. The recording and the trace are written
-    // out at least once a second.
-    void frameShown(const FrameInput& input, const FrameOutput& output, const GameState& state,
-                    SoundStatus music);
 
 private:
+    void begin();
+    void end();
+    // The input of the next frame, from the replay (the player's close requests joining
+    // it) or the player; false when the replay has no frame left.
+    bool nextInput(FrontEnd& frontEnd, FrameInput& input);
+    // After every displayed frame: the recording and the trace.
+    void frameShown(const FrameInput& input, const FrameOutput& output, const GameState& state,
+                    SoundStatus music);
     void writeOut();
 
     // Replaying: the script and the input it makes.
@@ -73,6 +88,7 @@ private:
     bool traceFailed_ = false;
     bool signalsCaught_ = false;
     void (*signalsBefore_[3])(int) = {nullptr, nullptr, nullptr};
+    std::vector<Event> playerEvents_;
     std::chrono::steady_clock::time_point lastWrite_;
     long framesShown_ = 0;
 };

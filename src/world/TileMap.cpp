@@ -100,22 +100,6 @@ CellRect TileMap::cellOf(int column, int row) const {
                     sheet::kCell, sheet::kCell};
 }
 
-bool TileMap::touchesSolidTileScan(float x, float y) const {
-    const double left = static_cast<double>(x) + 4, right = static_cast<double>(x) + 28;
-    const double top = static_cast<double>(y) + 4, bottom = static_cast<double>(y) + 32;
-    bool touched = false;
-    for (int c = 0; c < kGridColumns; ++c) {
-        for (int r = 0; r < kGridRows; ++r) {
-            const Tile& tile = at(c, r);
-            const double tileLeft = kTileSize * c, tileTop = kTileSize * r;
-            if (tile.solid && tileLeft + 32 >= left && tileTop + 32 >= top && right >= tileLeft &&
-                bottom >= tileTop)
-                touched = true;
-        }
-    }
-    return touched;
-}
-
 bool TileMap::touchesSolidTile(float x, float y) const {
     // Only the columns and rows that the four inclusive tests can pass are visited:
     // 32c + 32 >= x + 4 and x + 28 >= 32c give ceil((x - 28) / 32) <= c <= floor((x + 28) / 32),

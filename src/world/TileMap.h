@@ -66,9 +66,6 @@ public:
     // True when the body box at (x, y) overlaps or touches (edges and corners count)
     // at least one solid tile. Exact: sums and comparisons in double.
     bool touchesSolidTile(float x, float y) const;
-
-    // The plain scan over all 240 tiles that touchesSolidTile must always agree with.
-    bool touchesSolidTileScan(float x, float y) const;
 };
 
 // True when the body box at (x, y) reaches outside the 640 x 384 level; an edge lying

@@ -8,15 +8,16 @@
 
 #include "TempDir.h"
 #include "levels/Solver.h"
+#include "world/LevelFile.h"
 #include "world/TileMap.h"
 
 namespace {
 
 // A level file written by the test into a temporary folder of its own (each test its
 // own, so that the sanitized tree running the same tests at once cannot overwrite it).
-class LevelFile {
+class LevelFileOnDisk {
 public:
-    explicit LevelFile(const std::string& bytes) : path_(dir_.write("level.txt", bytes)) {}
+    explicit LevelFileOnDisk(const std::string& bytes) : path_(dir_.write("level.txt", bytes)) {}
     const std::string& path() const { return path_; }
 
 private:
@@ -31,10 +32,10 @@ TEST(LevelLoaderRegression, TokenWithNulInsideIsNotANumber) {
     std::string text = "0 0 0 1 1 2 2 3 3\n1 1 1 1 1 ";
     text += std::string("2\0x", 3);
     for (int i = 6; i < 240; ++i) text += " 0";
-    const LevelFile file(text);
+    const LevelFileOnDisk file(text);
 
     quill::TileMap map;
-    map.loadLevel(1, file.path());
+    map.loadLevel(1, quill::readLevelNumbers(file.path()));
     for (int c = 0; c < 5; ++c) EXPECT_EQ(map.at(c, 0).code, 1) << "column " << c;
     // From the bad token on, every tile takes code 1 (background, not solid).
     for (const auto& [c, r] : {std::pair{5, 0}, std::pair{6, 0}, std::pair{19, 11}}) {
@@ -53,7 +54,7 @@ TEST(SolverRegression, ItemFarOutsideTheRoomIsReportedWithoutOverflow) {
         for (int c = 0; c < 20; ++c) text += r == 11 ? "0 " : "1 ";
         text += "\n";
     }
-    const LevelFile file(text);
+    const LevelFileOnDisk file(text);
     quill::levels::SolveOptions options;
     options.paths.levels = file.path();
     options.maxStates = 300;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scripted/Simulation.h"
 #include "record/Recorder.h"
-#include "sim/Simulation.h"
 
 namespace quill::testsupport {
 
@@ -42,11 +42,11 @@ inline SimOptions optionsToReplay(const Script& script, const std::string& file,
 // Applies the script's commands in order until the game stops; `onFrame` sees every frame.
 inline ReplayLog replay(Simulation& sim, const Script& script, const Simulation::FrameObserver& onFrame = {}) {
     ReplayLog r;
-    r.levelsEntered.push_back(sim.game.levelNumber);
+    r.levelsEntered.push_back(sim.state().levelNumber);
     const auto observe = [&](const Simulation& s) {
         r.frames = s.frames();
-        if (s.game.levelNumber != r.levelsEntered.back()) {
-            r.levelsEntered.push_back(s.game.levelNumber);
+        if (s.state().levelNumber != r.levelsEntered.back()) {
+            r.levelsEntered.push_back(s.state().levelNumber);
             r.lastChangeFrame = s.frames();
         }
         if (onFrame) onFrame(s);

@@ -1,9 +1,9 @@
 // ScenarioSupport.h — what the scenario tests share: tiny rooms written by the test, a
-// whole Game on the scripted platform built on them, and input scripts given as text.
+// whole Game on the headless platform built on them, and input scripts given as text.
 //
 //   quill::scenario::Scenario s({quill::scenario::goalRoom()});
 //   s.run("press X\nframes 1\n");
-//   EXPECT_TRUE(s.game().goalMarker.itemUsed);
+//   EXPECT_TRUE(s.state().goalMarker.itemUsed);
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,21 @@
 #include <vector>
 
 #include "TestLevels.h"
-#include "sim/Simulation.h"
+#include "game/Picture.h"
+#include "platform/scripted/Simulation.h"
 
 namespace quill::scenario {
 
 using testlevels::LevelBlock;
 using testlevels::room;
+
+// The sounds the last frame of `sim` started (from the beginning, or resumed), in order.
+inline std::vector<SoundId> soundsStarted(const Simulation& sim) {
+    std::vector<SoundId> started;
+    for (const SoundCommand& c : sim.lastOutput())
+        if (c.action == SoundAction::Play) started.push_back(c.sound);
+    return started;
+}
 
 // Options that start the game at level n, as `quillibrant-sim --start-level n` does.
 inline SimOptions atLevel(int n) {
@@ -45,7 +54,7 @@ inline LevelBlock talkRoom(int strangerType = 0, int itemType = 0) {
     return room(strangerType, itemType, 6, 10, 7, 10, 8, 10);
 }
 
-// A Game on the scripted platform, with its level file and its sound files in a folder
+// A Game on the headless platform, with its level file and its sound files in a folder
 // of its own. The sound files exist (so the music really plays); the sprite sheet and the
 // font do not, which the game does not mind.
 class Scenario {
@@ -63,8 +72,14 @@ public:
     }
 
     Game& game() { return sim_->game; }
-    ScriptedPlatform& platform() { return sim_->platform; }
+    // All that the rules change; a test may set it between frames.
+    GameState& state() { return sim_->game.state; }
     Simulation& sim() { return *sim_; }
+    // The input device the scripts feed: its queue holds the events not yet taken and
+    // the keys held.
+    const EventQueue& events() const { return sim_->input.queue(); }
+    // The sounds as the device reports them after the last frame.
+    const SoundModel& sounds() const { return sim_->sounds; }
 
     // Runs an input script given as text; a malformed script fails the test.
     void run(const std::string& text, const Simulation::FrameObserver& onFrame = {}) {
@@ -77,17 +92,17 @@ public:
     void frames(long n, const Simulation::FrameObserver& onFrame = {}) { sim_->runFrames(n, onFrame); }
 
     // Runs frames until `done` holds after a frame (true) or `limit` frames have passed.
-    bool runUntil(const std::function<bool(const Game&)>& done, long limit = 2000) {
+    bool runUntil(const std::function<bool(const GameState&)>& done, long limit = 2000) {
         for (long i = 0; i < limit && !sim_->stopped(); ++i) {
             sim_->runFrames(1);
-            if (done(sim_->game)) return true;
+            if (done(sim_->state())) return true;
         }
         return false;
     }
 
     // Puts Vodiv at rest at (x, y), standing on what lies below (the floor by default).
     void placeVodiv(float x, float y = kFloorY) {
-        Player& p = game().player;
+        Player& p = state().player;
         p.x = x;
         p.y = y;
         p.vx = 0;
@@ -99,20 +114,19 @@ public:
     bool reachGoal() {
         placeVodiv(kGoalX);
         run("press X\nframes 1\nrelease X\n");
-        return runUntil([](const Game& g) { return g.levelComplete; }, 400);
+        return runUntil([](const GameState& g) { return g.levelComplete; }, 400);
     }
 
-    // What the last displayed frame drew.
-    const std::vector<DrawCall>& lastFrame() { return platform().lastFrame(); }
+    // The picture of the last displayed frame, drawn from the state as it stands: ask
+    // for it before changing the state.
+    Picture picture() const { return sim_->picture(); }
+    // What it draws, in order.
+    std::vector<DrawItem> lastFrame() const { return picture().items; }
     // Whether `id` was started in the last displayed frame.
-    bool started(SoundId id) {
-        for (SoundId s : platform().soundsStartedLastFrame())
-            if (s == id) return true;
-        return false;
-    }
+    bool started(SoundId id) const { return sim_->started(id); }
     int solidCount() {
         int n = 0;
-        for (const Tile& t : game().tileMap.tiles) n += t.solid ? 1 : 0;
+        for (const Tile& t : state().tileMap.tiles) n += t.solid ? 1 : 0;
         return n;
     }
 

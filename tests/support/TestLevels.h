@@ -1,7 +1,8 @@
 // TestLevels.h — the one builder of level files for tests: build level blocks in code
 // (cell by cell or drawn as rows of characters), write them (tidy, on one line, one
 // integer per line, or as raw text, or as tokens a test may break and find again by line
-// and column) into a private temporary folder, and load them into a TileMap.
+// and column) into a private temporary folder, and load them into a TileMap as the game
+// does: the file's numbers read whole, then the level from them.
 //
 //   quill::testlevels::LevelBlock block;            // all background (code 1)
 //   block.floorRow(11).set(5, 10, 2);               // a floor and one solid tile
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "world/LevelFile.h"
 #include "world/TileMap.h"
 
 namespace quill::testlevels {
@@ -216,11 +218,17 @@ private:
     }
 };
 
+// Loads level n of the level file at `path` into `map`, as the game does: the file's
+// numbers read whole (a file that cannot be read has none), then level n from them.
+inline void loadFile(TileMap& map, int n, const std::string& path) {
+    map.loadLevel(n, readLevelNumbers(path));
+}
+
 // Writes the blocks as one level file and loads level n of it into `map`.
 inline void load(TileMap& map, const std::vector<LevelBlock>& blocks, int n = 1,
                  Layout layout = Layout::Tidy) {
     TempDir dir;
-    map.loadLevel(n, dir.write("level.txt", format(blocks, layout)));
+    loadFile(map, n, dir.write("level.txt", format(blocks, layout)));
 }
 
 // A fresh TileMap holding the one block as level 1.

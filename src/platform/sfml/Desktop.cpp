@@ -5,6 +5,31 @@
 #include "game/Picture.h"
 
 namespace quill {
+namespace {
+
+// The desktop window as the session's front end.
+class Window final : public FrontEnd {
+public:
+    explicit Window(SfmlPlatform& window) : window_(window) {}
+    FrameInput nextFrame() override { return window_.nextFrame(); }
+    void takeEvents(std::vector<Event>& events) override {
+        window_.pumpEvents();
+        for (Event e; window_.takeEvent(e);) events.push_back(e);
+    }
+    SoundStatus music() const override { return window_.music(); }
+    void show(const FrameOutput& output, const GameState& state) override {
+        window_.play(output);
+        drawPicture(state, output.view, picture_);
+        window_.draw(picture_);
+        window_.display();
+    }
+
+private:
+    SfmlPlatform& window_;
+    Picture picture_;
+};
+
+}  // namespace
 
 void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths) {
     window.startClock();
@@ -16,29 +41,8 @@ void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& pa
     Game game(readLevelNumbers(paths.levels));
     game.startUp();
     window.loadImage(ImageId::ActorSheet, paths.sprites);
-
-    session.begin();
-    Picture picture;
-    while (!game.finished() && !session.stopRequested()) {
-        FrameInput input;
-        if (session.replaying()) {
-            // The window's events still arrive (and keep it answering); of them only its
-            // close reaches the game, in its turn after the replay's events.
-            window.pumpEvents();
-            for (Event e; window.takeEvent(e);)
-                if (e.type == EventType::Closed) session.replayInput().arrive(e);
-            if (!session.nextReplayFrame(input, window.music())) break;
-        } else {
-            input = window.nextFrame();
-        }
-        const FrameOutput output = game.step(input);
-        window.play(output);
-        drawPicture(game.state, output.view, picture);
-        window.draw(picture);
-        window.display();
-        session.frameShown(input, output, game.state, window.music());
-    }
-    session.end();
+    Window frontEnd(window);
+    session.run(game, frontEnd);
 }
 
 }  // namespace quill
