@@ -1,6 +1,8 @@
 // page-test.js — the page in headless Chromium, driven like a player: it loads with no
 // console error and no outside request; the title, the intro and play come at their
-// times; held arrows walk Vodiv, Space jumps, X and C are the action keys; a hidden page stops without
+// times; held arrows walk Vodiv, Space jumps, X and C are the action keys; the desktop's
+// input map reaches the page (Up, W and Z jump, A and D walk, M mutes without reaching the
+// game, a gamepad plays); &trace=1 traces live play; a hidden page stops without
 // a burst of steps after it; losing the focus shows the pause picture and pauses the
 // music, a click resumes; frames of replays match the
 // desktop game's picture of it; a replay with &trace=1 writes the native simulator's
@@ -155,6 +157,81 @@ test('held arrows walk Vodiv, Space jumps, X and C are the action keys, and the 
     const loud = await page.evaluate(() => Quill.loudness());
     assert.ok(loud > 0.01, `the page is silent in play (loudness ${loud})`);
     assert.ok(await page.$eval('#sound-note', (p) => p.hidden), 'the note about sound is gone');
+    assert.deepEqual(record.errors, []);
+  });
+});
+
+// A stand-in for the browser's Gamepad API (headless Chromium has no pad): the page reads
+// window.testPads, which the test fills in.
+const standInPads = (page) => page.evaluateOnNewDocument(() => {
+  window.testPads = [];
+  navigator.getGamepads = () => window.testPads;
+});
+// Pad 0 in the standard layout with `pressed` buttons held and the left stick at `x`;
+// null unplugs it.
+const setPad = (page, pressed, x = 0) => page.evaluate((pressed, x) => {
+  window.testPads = pressed === null ? [] : [{
+    connected: true, mapping: 'standard', axes: [x, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, (_, b) => ({ pressed: pressed.includes(b), value: 0 })),
+  }];
+}, pressed, x);
+
+test('the desktop\'s input map: Up, W and Z jump, A and D walk, M mutes and never reaches the game', async () => {
+  await withPage(base, async (page, record) => {
+    // M on the title mutes the page but is not a key press to the game: the title stays.
+    await page.keyboard.press('KeyM');
+    await sleep(300);
+    assert.equal((await status(page)).screen, 'title');
+    assert.deepEqual(await page.evaluate(() => [Quill.muted, Quill.output.gain.value]), [true, 0]);
+    await page.keyboard.press('KeyM');
+    assert.deepEqual(await page.evaluate(() => [Quill.muted, Quill.output.gain.value]), [false, 1]);
+    await playing(page);
+    for (const [key, game] of [['ArrowUp', 'jump'], ['KeyW', 'jump'], ['KeyZ', 'jump'], ['Space', 'jump'],
+                               ['KeyA', 'left'], ['KeyD', 'right']]) {
+      await page.keyboard.down(key);
+      await until(page, (s) => s[game], `${key} held as ${game}`);
+      await page.keyboard.up(key);
+      await until(page, (s) => !s[game], `${key} let go`);
+    }
+    assert.deepEqual(record.errors, []);
+  });
+});
+
+test('a gamepad plays as on the desktop: Start skips, the d-pad and stick walk, buttons jump and act', async () => {
+  await withPage(base, async (page, record) => {
+    await setPad(page, [9]);  // Start
+    await until(page, (s) => s.screen === 'play', 'Start skipping the title');
+    await setPad(page, []);
+    await until(page, (s) => !s.right && !s.left, 'nothing held');
+    for (const [pressed, x, game] of [[[15], 0, 'right'], [[14], 0, 'left'], [[], -1, 'left'], [[], 0.8, 'right'],
+                                      [[0], 0, 'jump'], [[2], 0, 'actionKey'], [[1], 0, 'actionKey']]) {
+      await setPad(page, pressed, x);
+      await until(page, (s) => s[game], `${JSON.stringify(pressed)} at ${x} holding ${game}`);
+      await setPad(page, []);
+      await until(page, (s) => !s[game], `${game} let go`);
+    }
+    // A stick inside its dead zone holds nothing; unplugged, a pad lets go of everything.
+    await setPad(page, [], 0.2);
+    await sleep(100);
+    assert.equal((await status(page)).right, false);
+    await setPad(page, [15, 0]);
+    await until(page, (s) => s.right && s.jump, 'right and jump together');
+    await setPad(page, null);
+    await until(page, (s) => !s.right && !s.jump, 'the unplugged pad letting go');
+    assert.deepEqual(record.errors, []);
+  }, { beforeLoad: standInPads });
+});
+
+test('&trace=1 without a replay traces live play to the console, frame by frame', async () => {
+  await withPage(`${base}?trace=1`, async (page, record) => {
+    await playing(page);
+    const steps = (await status(page)).steps;
+    const lines = record.logs.slice(0, steps).map((l) => JSON.parse(l));
+    assert.ok(lines.length >= steps - 1, `${lines.length} trace lines for ${steps} steps`);
+    lines.forEach((l, i) => assert.equal(l.frame, i + 1));
+    assert.equal(lines[0].screen, 'title');
+    assert.equal(lines[lines.length - 1].screen, 'play');
+    assert.match(lines[lines.length - 1].hash, /^[0-9a-f]{16}$/);
     assert.deepEqual(record.errors, []);
   });
 });

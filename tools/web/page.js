@@ -61,9 +61,11 @@ async function launch(extraArgs = []) {
 }
 
 // Opens `url` in a fresh page, recording console lines (by type), page errors and every
-// request's address. Waits until the game has run its first step.
-async function openPage(browser, url, { waitForGame = true } = {}) {
+// request's address. Waits until the game has run its first step. `beforeLoad(page)`
+// runs before the page is opened (to stand in for a browser's device, say).
+async function openPage(browser, url, { waitForGame = true, beforeLoad = null } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await beforeLoad(page);
   const record = { logs: [], errors: [], requests: [] };
   page.on('console', (m) => {
     if (m.type() === 'error') record.errors.push(m.text());

@@ -321,8 +321,8 @@ const Quill = {
     });
   },
 
-  // ?replay=URL plays an input script in place of the keyboard; &trace=1 writes each
-  // frame's trace line to the console.
+  // ?replay=URL plays an input script in place of the keyboard; trace=1 writes each
+  // frame's trace line to the console, of the replay or of live play.
   async arguments() {
     const params = new URLSearchParams(location.search);
     const args = [];
@@ -335,8 +335,8 @@ const Quill = {
       FS.mkdirTree('/replay');
       FS.writeFile('/replay/' + name, new Uint8Array(await response.arrayBuffer()));
       args.push('--replay', '/replay/' + name);
-      if (params.get('trace') === '1') args.push('--trace');
     }
+    if (params.get('trace') === '1') args.push('--trace');
     return args;
   },
   async start() {
