@@ -12,13 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
+
 #include "BenchClock.h"
+#include "game/Game.h"
 
 int main(int argc, char** argv) {
     const double hold = argc > 1 ? std::atof(argv[1]) : 3.0;
-    sf::RenderWindow window(sf::VideoMode(640, 384, 32), "Quillibrant by morvane :: TF22 48-hr Game",
-                            sf::Style::Resize | sf::Style::Close, sf::ContextSettings(24, 8, 0));
-    window.setFramerateLimit(120);
+    sf::RenderWindow window(sf::VideoMode(quill::kPictureWidth, quill::kPictureHeight, 32),
+                            std::string(quill::kWindowTitle), sf::Style::Resize | sf::Style::Close,
+                            sf::ContextSettings(24, 8, 0));
+    window.setFramerateLimit(quill::kFrameRate);
     window.clear(sf::Color::Black);
     window.display();
     const long long firstDisplay = quill::bench::monotonicNanoseconds();

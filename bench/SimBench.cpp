@@ -28,12 +28,13 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "game/Frame.h"
 #include "game/Keys.h"
 #include "platform/scripted/Simulation.h"
 
 namespace {
 
-constexpr double kRealTimeFps = 120.0;
+constexpr double kRealTimeFps = quill::kFrameRate;
 constexpr double kMinSecondsPerSetting = 1.5;
 constexpr int kMinReplays = 5;
 

@@ -72,13 +72,13 @@ TEST(FrameLoopEvents, OneEventIsTakenPerFrameInArrivalOrder) {
     Scenario s({talkRoom()});
     s.placeVodiv(500);
     s.run("event resized\nevent gainedfocus\nevent lostfocus\nevent mousepress\n");
-    EXPECT_EQ(s.events().pending(), 4u);
+    EXPECT_EQ(s.pendingEvents(), 4u);
     const bool expected[] = {true, false, true, false, false, false};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         s.frames(1);
         EXPECT_EQ(s.state().paused, expected[i]) << "frame " << i + 1;
     }
-    EXPECT_EQ(s.events().pending(), 0u);
+    EXPECT_EQ(s.pendingEvents(), 0u);
 }
 
 TEST(FrameLoopEvents, EachEventKindPausesOrResumes) {
@@ -169,11 +169,11 @@ TEST(FrameLoopMusic, SilentOnTheScreensThenLoopingFromTheFirstFrameOfPlay) {
     s.frames(60);
     EXPECT_EQ(s.state().screen, Screen::Intro);
     EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Stopped);
-    EXPECT_FALSE(s.sounds().loops(SoundId::Music));
+    EXPECT_FALSE(s.asked(SoundId::Music, SoundAction::LoopOn));
     s.frames(1);
     EXPECT_EQ(s.state().screen, Screen::Play);
     EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Playing);
-    EXPECT_TRUE(s.sounds().loops(SoundId::Music));
+    EXPECT_TRUE(s.asked(SoundId::Music, SoundAction::LoopOn)) << "the music loops from the first frame of play";
 
     s.run("event lostfocus\nframes 1\n");
     EXPECT_EQ(s.sounds().status(SoundId::Music), SoundStatus::Paused);

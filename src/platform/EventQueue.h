@@ -57,7 +57,6 @@ public:
 
     const KeySet& held() const { return held_; }
     bool isHeld(int key) const { return held_.has(key); }
-    std::size_t pending() const { return pending_.size(); }
 
 private:
     std::deque<Event> pending_;

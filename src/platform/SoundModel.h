@@ -22,20 +22,17 @@ public:
     void play(const FrameOutput& output) {
         for (const SoundCommand& c : output) {
             SoundStatus& s = status_[index(c.sound)];
-            if (c.action == SoundAction::LoopOn) loop_[index(c.sound)] = true;
-            else if (c.action == SoundAction::Play && !loaded_[index(c.sound)]) s = SoundStatus::Stopped;
+            if (c.action == SoundAction::Play && !loaded_[index(c.sound)]) s = SoundStatus::Stopped;
             else s = statusAfter(s, c.action);
         }
     }
 
     SoundStatus status(SoundId id) const { return status_[index(id)]; }
-    bool loops(SoundId id) const { return loop_[index(id)]; }
 
 private:
     static std::size_t index(SoundId id) { return static_cast<std::size_t>(id); }
 
     std::array<SoundStatus, kSoundCount> status_{};
-    std::array<bool, kSoundCount> loop_{};
     std::array<bool, kSoundCount> loaded_{};
 };
 

@@ -14,8 +14,8 @@ constexpr int kGridColumns = 20;
 constexpr int kGridRows = 12;
 constexpr int kTileSize = kCellSize;
 constexpr int kTileCount = kGridColumns * kGridRows;
-constexpr float kLevelWidth = 640;
-constexpr float kLevelHeight = 384;
+constexpr float kLevelWidth = kGridColumns * kTileSize;   // 640
+constexpr float kLevelHeight = kGridRows * kTileSize;    // 384
 
 struct LevelNumbers;
 

@@ -78,6 +78,19 @@ public:
     // The input device the scripts feed: its queue holds the events not yet taken and
     // the keys held.
     const EventQueue& events() const { return sim_->input.queue(); }
+    // How many events wait in the queue (counted on a copy).
+    std::size_t pendingEvents() const {
+        EventQueue copy = events();
+        std::size_t n = 0;
+        for (Event e; copy.take(e);) ++n;
+        return n;
+    }
+    // Whether the last frame asked `action` of `id`.
+    bool asked(SoundId id, SoundAction action) const {
+        for (const SoundCommand& c : sim_->lastOutput())
+            if (c.sound == id && c.action == action) return true;
+        return false;
+    }
     // The sounds as the device reports them after the last frame.
     const SoundModel& sounds() const { return sim_->sounds; }
 

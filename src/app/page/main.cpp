@@ -23,12 +23,13 @@ EM_JS(void, jsFail, (const char* line), { Quill.fail(UTF8ToString(line)); });
 extern "C" {
 
 // The numbers the page's script uses, as JSON, so that it never copies them by hand:
-// the window events it sends and the sound statuses it reports.
+// the picture's size, the window events it sends and the sound statuses it reports.
 EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
     using quill::EventType;
     using quill::SoundStatus;
     static const std::string json =
-        "{\"event\":{\"LostFocus\":" + std::to_string(static_cast<int>(EventType::LostFocus)) +
+        "{\"picture\":[" + std::to_string(quill::kPictureWidth) + "," + std::to_string(quill::kPictureHeight) +
+        "],\"event\":{\"LostFocus\":" + std::to_string(static_cast<int>(EventType::LostFocus)) +
         ",\"GainedFocus\":" + std::to_string(static_cast<int>(EventType::GainedFocus)) +
         ",\"MouseButtonPressed\":" + std::to_string(static_cast<int>(EventType::MouseButtonPressed)) +
         ",\"Resized\":" + std::to_string(static_cast<int>(EventType::Resized)) +

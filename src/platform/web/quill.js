@@ -7,8 +7,9 @@
 // same as the desktop's: the page hands over the keys and buttons as they are.
 'use strict';
 
-// The window events the page sends and the sound statuses it reports, numbered as the
-// game numbers them (read from the game once it runs: quill_constants).
+// The picture's size, the window events the page sends and the sound statuses it reports,
+// as the game has them (read from the game once it runs: quill_constants).
+let PICTURE = [0, 0];
 let EVENT = null;
 let SOUND_STOPPED, SOUND_PAUSED, SOUND_PLAYING;
 
@@ -133,7 +134,7 @@ const Quill = {
   sound(id) { return this.sounds[id] || this.silent; },
   setTitle(title) { document.title = title; document.getElementById('title').textContent = title; },
 
-  // --- drawing (the canvas is the 640 x 384 window) ------------------------------------
+  // --- drawing (the canvas is the game's window, PICTURE in size) ------------------------
   clear(r, g, b, a) {
     const c = this.ctx;
     c.setTransform(1, 0, 0, 1, 0, 0);
@@ -267,10 +268,11 @@ const Quill = {
   fit() {
     const below = document.getElementById('below').offsetHeight + 16;
     const w = window.innerWidth, h = Math.max(1, window.innerHeight - below);
-    const exact = Math.min(w / 640, h / 384);
+    const [width, height] = PICTURE;
+    const exact = Math.min(w / width, h / height);
     const k = exact >= 1 ? Math.floor(exact) : exact;
-    this.canvas.style.width = `${640 * k}px`;
-    this.canvas.style.height = `${384 * k}px`;
+    this.canvas.style.width = `${width * k}px`;
+    this.canvas.style.height = `${height * k}px`;
   },
   // Audio may start only after a gesture: the first key press or click resumes it.
   unlockAudio() {
@@ -341,9 +343,11 @@ const Quill = {
   },
   async start() {
     const constants = JSON.parse(Module.UTF8ToString(Module._quill_constants()));
+    PICTURE = constants.picture;
     EVENT = constants.event;
     ({ Stopped: SOUND_STOPPED, Paused: SOUND_PAUSED, Playing: SOUND_PLAYING } = constants.sound);
     this.canvas = document.getElementById('screen');
+    [this.canvas.width, this.canvas.height] = PICTURE;
     this.ctx = this.canvas.getContext('2d', { alpha: false });
     this.ctx.imageSmoothingEnabled = false;
     this.audio = new AudioContext();
