@@ -40,7 +40,7 @@
 #include "BenchClock.h"
 #include "game/Game.h"
 #include "game/Picture.h"
-#include "platform/Assets.h"
+#include "toolkit/Assets.h"
 #include "platform/sfml/DisplayCheck.h"
 #include "platform/sfml/SfmlPlatform.h"
 

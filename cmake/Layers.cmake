@@ -6,7 +6,7 @@
 #   3  the entry points: the desktop game's and the page's main (src/app), each tool's
 #      main and the tools' own libraries, the one command-line reader (tools/cli)
 #   2  the platforms: sfml (the desktop window), web (the page), scripted (headless)
-#   1  the platform toolkit (src/platform: input map, event queue, frame clock, picture
+#   1  the platform toolkit (src/toolkit: input map, event queue, frame clock, picture
 #      replay, sound model), the simulator's scripts and traces (src/sim), the
 #      recordings (src/record)
 #   0  the core: world, actors, game (the rules; nothing but the C++ library)
@@ -16,7 +16,7 @@
 # header but its own and the C++ library's.
 set(QUILL_LAYERS
   "0:src/world|src/actors|src/game"
-  "1:src/platform|src/sim|src/record"
+  "1:src/toolkit|src/sim|src/record"
   "2:src/platform/sfml|src/platform/web|src/platform/scripted"
   "3:src/app|tools")
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/FrameClock.h"
+#include "toolkit/FrameClock.h"
 
 namespace quill {
 namespace {

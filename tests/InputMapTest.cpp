@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/InputMap.h"
+#include "toolkit/InputMap.h"
 
 namespace quill {
 namespace {

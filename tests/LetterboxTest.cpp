@@ -3,7 +3,7 @@
 // the picture; nothing in a window of no size.
 #include <gtest/gtest.h>
 
-#include "platform/Letterbox.h"
+#include "toolkit/Letterbox.h"
 
 namespace quill {
 namespace {

@@ -8,7 +8,7 @@
 // through); everything the rules decide lives in `state`, one plain value that can be
 // copied (the solver goes back to saved states), hashed and checked field by field. The
 // picture of the frame is built from the state afterwards (Picture.h). The Game reaches
-// no device: the front ends (src/platform) gather its input and play its output.
+// no device: the front ends (src/platform/*) gather its input and play its output.
 #pragma once
 
 #include <string_view>
@@ -97,6 +97,7 @@ private:
     void showEnding(StepIO& io);
     void followPlayer();
     void applyTalkAndActions(StepIO& io);
+    void useItem(StepIO& io);
     void checkGoal(StepIO& io);
     void showLine(Color color, Line speech, float x, float y);
     bool nearPlayer(float x, float y) const;

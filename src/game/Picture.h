@@ -3,7 +3,7 @@
 //
 // `drawPicture` builds it from the state after a step and the view that step's output
 // names (FrameOutput::view), and changes nothing. The window, the page, the screenshot
-// tool and the previewer draw it the same way (src/platform/PictureReplay.h).
+// tool and the previewer draw it the same way (src/toolkit/PictureReplay.h).
 #pragma once
 
 #include <cstdint>

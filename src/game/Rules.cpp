@@ -39,13 +39,9 @@ void Game::showLine(Color color, Line speech, float x, float y) {
 
 void Game::applyTalkAndActions(StepIO& io) {
     GameState& s = state;
-    Player& player = s.player;
-    Character& stranger = s.stranger;
-    Prop& actionItem = s.actionItem;
-    GoalMarker& goalMarker = s.goalMarker;
-    auto& flyingPieces = s.flyingPieces;
     // The stranger talks until the item has been used.
-    if (nearPlayer(stranger.x, stranger.y) && !goalMarker.itemUsed)
+    const Character& stranger = s.stranger;
+    if (nearPlayer(stranger.x, stranger.y) && !s.goalMarker.itemUsed)
         showLine(kStrangerColor, stranger.speech, stranger.x, stranger.y);
 
     // The cat greets once per level and always has the last word over the stranger.
@@ -60,8 +56,15 @@ void Game::applyTalkAndActions(StepIO& io) {
 
     // The action key, held (not pressed), within reach of an unused item, uses it by its type.
     const bool actionHeld = io.in.held.has(key::X) || io.in.held.has(key::C);
-    if (!actionHeld || goalMarker.itemUsed || !withinReach(actionItem, player)) return;
+    if (actionHeld && !s.goalMarker.itemUsed && withinReach(s.actionItem, s.player)) useItem(io);
+}
 
+void Game::useItem(StepIO& io) {
+    GameState& s = state;
+    const Player& player = s.player;
+    Character& stranger = s.stranger;
+    Prop& actionItem = s.actionItem;
+    auto& flyingPieces = s.flyingPieces;
     switch (actionItem.type) {
     case kGushItem:  // the gush: throws the pieces left and pushes the stranger up and left
         showLine(kVodivColor, player.speech, player.x, player.y);
@@ -72,7 +75,7 @@ void Game::applyTalkAndActions(StepIO& io) {
         flyingPieces[1].vy = kPieceVy;
         flyingPieces[0].visible = flyingPieces[1].visible = true;
         actionItem.setCell(ImageId::ActorSheet, sheet::kHydrantGushing);
-        goalMarker.itemUsed = true;
+        s.goalMarker.itemUsed = true;
         stranger.vx = stranger.vx + kGushPushVx;
         stranger.vy = stranger.vy + kGushPushVy;
         break;
@@ -89,7 +92,7 @@ void Game::applyTalkAndActions(StepIO& io) {
             int column = 0, row = 0;
             if (tileUnderCentre(actionItem.x, actionItem.y, column, row))
                 s.tileMap.at(column, row).solid = false;
-            goalMarker.itemUsed = true;
+            s.goalMarker.itemUsed = true;
         }
         break;
     }
@@ -99,7 +102,7 @@ void Game::applyTalkAndActions(StepIO& io) {
         actionItem.setCell(ImageId::ActorSheet, sheet::kSpringSprung);
         stranger.vx = kSpringVx;
         stranger.vy = kSpringVy;
-        goalMarker.itemUsed = true;
+        s.goalMarker.itemUsed = true;
         break;
     default:  // any other item does nothing
         break;

@@ -86,6 +86,91 @@ const char* eventName(EventType type) {
     return nullptr;
 }
 
+namespace {
+
+// The first line of a recording, or the problem with it.
+std::optional<std::string> readHeader(const std::vector<std::string>& args, RecordingHeader& header) {
+    if (args.size() != 5 || args[1] != "levels-sha256" || args[3] != "startup-seconds")
+        return "a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S'";
+    if (args[0] != std::to_string(kRecordingVersion))
+        return "recording format version '" + args[0] + "' is not one this game reads (" +
+               std::to_string(kRecordingVersion) + ")";
+    if (!isSha256(args[2])) return "bad level file SHA-256 '" + args[2] + "' (64 hex digits, or none)";
+    const auto seconds = secondsFromText(args[4]);
+    if (!seconds) return "bad start-up seconds '" + args[4] + "'";
+    header = RecordingHeader{args[2], *seconds};
+    return std::nullopt;
+}
+
+std::optional<std::string> readKeys(const std::string& verb, const std::vector<std::string>& args,
+                                    ScriptCommand& command) {
+    // A recording's "held" line may name no key at all: nothing was held.
+    command.kind = verb == "press"     ? ScriptCommand::Kind::Press
+                   : verb == "release" ? ScriptCommand::Kind::Release
+                                       : ScriptCommand::Kind::Held;
+    if (args.empty() && verb != "held") return "'" + verb + "' needs at least one key";
+    for (const std::string& k : args) {
+        const auto code = keyFromName(k);
+        if (!code) return "unknown key '" + k + "'";
+        command.keys.push_back(*code);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readEvent(const std::vector<std::string>& args, ScriptCommand& command) {
+    command.kind = ScriptCommand::Kind::Event;
+    if (args.empty()) return std::string("'event' takes one event name");
+    const auto type = eventFromName(args[0]);
+    if (!type)
+        return "unknown event '" + args[0] +
+               "' (closed, resized, lostfocus, gainedfocus, mousepress, keypress KEY, keyrelease KEY, other)";
+    command.event = *type;
+    const bool keyEvent = *type == EventType::KeyPressed || *type == EventType::KeyReleased;
+    if (keyEvent && args.size() != 2) return "'event " + args[0] + "' takes one key";
+    if (!keyEvent && args.size() != 1) return "'event " + args[0] + "' takes nothing more";
+    if (keyEvent) {
+        const auto code = eventKeyFromName(args[1]);
+        if (!code) return "unknown key '" + args[1] + "'";
+        command.keys.push_back(*code);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readClock(const std::vector<std::string>& args, ScriptCommand& command) {
+    command.kind = ScriptCommand::Kind::Clock;
+    if (args.size() != 1) return std::string("'clock' takes one number of seconds");
+    const auto seconds = secondsFromText(args[0]);
+    if (!seconds) return "bad clock '" + args[0] + "' (seconds from 0 to " + secondsText(kMaxClockSeconds) + ")";
+    command.seconds = *seconds;
+    return std::nullopt;
+}
+
+std::optional<std::string> readFrames(const std::vector<std::string>& args, ScriptCommand& command) {
+    command.kind = ScriptCommand::Kind::Frames;
+    if (args.size() != 1) return std::string("'frames' takes one number");
+    const char* begin = args[0].c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || n < 0 || n > kMaxFrames ||
+        !std::isdigit(static_cast<unsigned char>(args[0][0])))
+        return "bad frame count '" + args[0] + "' (a whole number from 0 to " + std::to_string(kMaxFrames) + ")";
+    command.frames = static_cast<long>(n);
+    return std::nullopt;
+}
+
+// One command by its verb, or the problem with it.
+std::optional<std::string> readCommand(const std::string& verb, const std::vector<std::string>& args,
+                                       ScriptCommand& command) {
+    if (verb == "press" || verb == "release" || verb == "held") return readKeys(verb, args, command);
+    if (verb == "event") return readEvent(args, command);
+    if (verb == "clock") return readClock(args, command);
+    if (verb == "frames") return readFrames(args, command);
+    return "unknown command '" + verb + "' (press, release, event, frames, held, clock)";
+}
+
+}  // namespace
+
 std::optional<Script> parseScript(std::istream& in, const std::string& name, std::string& error) {
     Script script;
     std::string text;
@@ -107,76 +192,18 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
             return fail("the recording is cut short (its last line has no end)");
         std::vector<std::string> args;
         for (std::string word; words >> word;) args.push_back(word);
-
-        ScriptCommand command;
-        command.line = lineNumber;
         const bool first = firstCommand;
         firstCommand = false;
         if (verb == "recording") {
             if (!first) return fail("'recording' belongs on the first line of a recording");
-            if (args.size() != 5 || args[1] != "levels-sha256" || args[3] != "startup-seconds")
-                return fail("a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S'");
-            if (args[0] != std::to_string(kRecordingVersion))
-                return fail("recording format version '" + args[0] + "' is not one this game reads (" +
-                            std::to_string(kRecordingVersion) + ")");
-            if (!isSha256(args[2]))
-                return fail("bad level file SHA-256 '" + args[2] + "' (64 hex digits, or none)");
-            const auto seconds = secondsFromText(args[4]);
-            if (!seconds) return fail("bad start-up seconds '" + args[4] + "'");
-            script.recording = RecordingHeader{args[2], *seconds};
+            RecordingHeader header;
+            if (const auto problem = readHeader(args, header)) return fail(*problem);
+            script.recording = header;
             continue;
         }
-        if (verb == "press" || verb == "release" || verb == "held") {
-            // A recording's "held" line may name no key at all: nothing was held.
-            command.kind = verb == "press"     ? ScriptCommand::Kind::Press
-                           : verb == "release" ? ScriptCommand::Kind::Release
-                                               : ScriptCommand::Kind::Held;
-            if (args.empty() && verb != "held") return fail("'" + verb + "' needs at least one key");
-            for (const std::string& k : args) {
-                const auto code = keyFromName(k);
-                if (!code) return fail("unknown key '" + k + "'");
-                command.keys.push_back(*code);
-            }
-        } else if (verb == "event") {
-            command.kind = ScriptCommand::Kind::Event;
-            if (args.empty()) return fail("'event' takes one event name");
-            const auto type = eventFromName(args[0]);
-            if (!type)
-                return fail("unknown event '" + args[0] +
-                            "' (closed, resized, lostfocus, gainedfocus, mousepress, keypress KEY, "
-                            "keyrelease KEY, other)");
-            command.event = *type;
-            const bool keyEvent = *type == EventType::KeyPressed || *type == EventType::KeyReleased;
-            if (keyEvent && args.size() != 2) return fail("'event " + args[0] + "' takes one key");
-            if (!keyEvent && args.size() != 1) return fail("'event " + args[0] + "' takes nothing more");
-            if (keyEvent) {
-                const auto code = eventKeyFromName(args[1]);
-                if (!code) return fail("unknown key '" + args[1] + "'");
-                command.keys.push_back(*code);
-            }
-        } else if (verb == "clock") {
-            command.kind = ScriptCommand::Kind::Clock;
-            if (args.size() != 1) return fail("'clock' takes one number of seconds");
-            const auto seconds = secondsFromText(args[0]);
-            if (!seconds)
-                return fail("bad clock '" + args[0] + "' (seconds from 0 to " +
-                            secondsText(kMaxClockSeconds) + ")");
-            command.seconds = *seconds;
-        } else if (verb == "frames") {
-            command.kind = ScriptCommand::Kind::Frames;
-            if (args.size() != 1) return fail("'frames' takes one number");
-            const char* begin = args[0].c_str();
-            char* end = nullptr;
-            errno = 0;
-            const long long n = std::strtoll(begin, &end, 10);
-            if (end == begin || *end != '\0' || errno == ERANGE || n < 0 || n > kMaxFrames ||
-                !std::isdigit(static_cast<unsigned char>(args[0][0])))
-                return fail("bad frame count '" + args[0] + "' (a whole number from 0 to " +
-                            std::to_string(kMaxFrames) + ")");
-            command.frames = static_cast<long>(n);
-        } else {
-            return fail("unknown command '" + verb + "' (press, release, event, frames, held, clock)");
-        }
+        ScriptCommand command;
+        command.line = lineNumber;
+        if (const auto problem = readCommand(verb, args, command)) return fail(*problem);
         script.commands.push_back(std::move(command));
     }
     if (in.bad()) return fail("read error");

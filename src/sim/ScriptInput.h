@@ -7,7 +7,7 @@
 #pragma once
 
 #include "game/Frame.h"
-#include "platform/EventQueue.h"
+#include "toolkit/EventQueue.h"
 #include "sim/Script.h"
 
 namespace quill {

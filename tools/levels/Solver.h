@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/Assets.h"
+#include "toolkit/Assets.h"
 #include "sim/Script.h"
 
 namespace quill::levels {

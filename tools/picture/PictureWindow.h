@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/Picture.h"
-#include "platform/Assets.h"
+#include "toolkit/Assets.h"
 #include "platform/sfml/SfmlPlatform.h"
 
 namespace quill {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "platform/Assets.h"
+#include "toolkit/Assets.h"
 #include "platform/sfml/Desktop.h"
 #include "platform/sfml/DisplayCheck.h"
 #include "record/Session.h"

@@ -13,8 +13,8 @@
 
 #include "game/Game.h"
 #include "game/Picture.h"
-#include "platform/Assets.h"
-#include "platform/SoundModel.h"
+#include "toolkit/Assets.h"
+#include "toolkit/SoundModel.h"
 #include "sim/ScriptInput.h"
 
 namespace quill {

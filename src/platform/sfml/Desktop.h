@@ -3,7 +3,7 @@
 // sounds and shows its picture, and the session records and traces what happened.
 #pragma once
 
-#include "platform/Assets.h"
+#include "toolkit/Assets.h"
 #include "platform/sfml/SfmlPlatform.h"
 #include "record/Session.h"
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "game/Keys.h"
-#include "platform/PixelView.h"
+#include "toolkit/PixelView.h"
 
 namespace quill {
 

@@ -22,11 +22,11 @@
 
 #include "game/Frame.h"
 #include "game/Picture.h"
-#include "platform/EventQueue.h"
-#include "platform/FrameClock.h"
-#include "platform/InputMap.h"
-#include "platform/Letterbox.h"
-#include "platform/PictureReplay.h"
+#include "toolkit/EventQueue.h"
+#include "toolkit/FrameClock.h"
+#include "toolkit/InputMap.h"
+#include "toolkit/Letterbox.h"
+#include "toolkit/PictureReplay.h"
 #include "platform/sfml/SoundBank.h"
 
 namespace quill {

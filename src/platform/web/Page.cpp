@@ -3,7 +3,7 @@
 
 #include <emscripten.h>
 
-#include "platform/Assets.h"
+#include "toolkit/Assets.h"
 #include "sim/Trace.h"
 
 namespace quill {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "game/Frame.h"
-#include "platform/PictureReplay.h"
+#include "toolkit/PictureReplay.h"
 
 namespace quill {
 

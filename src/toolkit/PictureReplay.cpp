@@ -1,7 +1,7 @@
 // PictureReplay.cpp — see PictureReplay.h.
-#include "platform/PictureReplay.h"
+#include "toolkit/PictureReplay.h"
 
-#include "platform/PixelView.h"
+#include "toolkit/PixelView.h"
 
 namespace quill {
 
