@@ -23,8 +23,6 @@ const { serve, launch, openPage, status, until } = require('./page.js');
 const ROOT = path.resolve(__dirname, '../..');
 const { QUILL_PAGE, QUILL_SIM, QUILL_SHOT } = process.env;
 const WINDOW_TITLE = 'Quillibrant by morvane :: TF22 48-hr Game';
-const MUSIC = 4;  // SoundId::Music
-const SOUND_PAUSED = 1, SOUND_PLAYING = 2;
 
 let browser, base, scratch;
 
@@ -47,7 +45,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const timeOf = (page, screen) => page.waitForFunction(
   (s) => Quill.status().screen === s && performance.now() - Quill.firstFrameAt,
   { polling: 'raf', timeout: 30000 }, screen).then((h) => h.jsonValue());
-const music = (page) => page.evaluate((id) => Quill.soundState(id), MUSIC);
+// The music's state, by the game's own numbers (the page has them from the game).
+const music = (page) => page.evaluate(() => ({ ...Quill.soundState(MUSIC),
+                                                paused: SOUND_PAUSED, playing: SOUND_PLAYING }));
 // The canvas's own pixels (640 x 384 RGBA), as an array of bytes.
 const canvasPixels = (page) => page.evaluate(() =>
   Array.from(Quill.ctx.getImageData(0, 0, 640, 384).data));
@@ -151,7 +151,7 @@ test('held arrows walk Vodiv, Space jumps, X and C are the action keys, and the 
     await sleep(300);
     const m2 = await music(page);
     assert.equal(m1.context, 'running');
-    assert.equal(m2.status, SOUND_PLAYING);
+    assert.equal(m2.status, m2.playing);
     assert.ok(m2.node, 'an audio node is playing');
     assert.ok(m2.position > m1.position + 0.1, `the music moves on (${m1.position} -> ${m2.position})`);
     const loud = await page.evaluate(() => Quill.loudness());
@@ -246,7 +246,8 @@ test('a hidden page stops the game and runs no catch-up steps; coming back resum
     const hidden = await until(page, (s) => s.paused, 'the pause');
     await sleep(1000);
     assert.equal((await status(page)).steps, hidden.steps, 'no steps while hidden');
-    assert.equal((await music(page)).status, SOUND_PAUSED);
+    const m = await music(page);
+    assert.equal(m.status, m.paused);
     await page.evaluate(() => document.addEventListener('visibilitychange', () => {
       if (!document.hidden) window.shownAgain = performance.now();
     }));
@@ -276,7 +277,7 @@ test('losing the focus shows the pause picture and pauses the music; a click res
     const m1 = await music(page);
     await sleep(300);
     const m2 = await music(page);
-    assert.equal(m2.status, SOUND_PAUSED);
+    assert.equal(m2.status, m2.paused);
     assert.equal(m2.node, false);
     assert.equal(m2.position, m1.position, 'a paused music stays where it was');
     const quiet = await page.evaluate(() => Quill.loudness());
@@ -293,7 +294,7 @@ test('losing the focus shows the pause picture and pauses the music; a click res
     await until(page, (s) => !s.paused, 'the game resumed');
     await sleep(200);
     const m3 = await music(page);
-    assert.equal(m3.status, SOUND_PLAYING);
+    assert.equal(m3.status, m3.playing);
     assert.ok(m3.position > m2.position && m3.position < m2.position + 1, `resumed at ${m3.position}`);
     assert.deepEqual(record.errors, []);
   });

@@ -23,7 +23,8 @@ EM_JS(void, jsFail, (const char* line), { Quill.fail(UTF8ToString(line)); });
 extern "C" {
 
 // The numbers the page's script uses, as JSON, so that it never copies them by hand:
-// the picture's size, the window events it sends and the sound statuses it reports.
+// the picture's size, the window events it sends, the sound statuses it reports and the
+// music's number among the sounds.
 EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
     using quill::EventType;
     using quill::SoundStatus;
@@ -35,7 +36,8 @@ EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
         ",\"Resized\":" + std::to_string(static_cast<int>(EventType::Resized)) +
         "},\"sound\":{\"Stopped\":" + std::to_string(static_cast<int>(SoundStatus::Stopped)) +
         ",\"Paused\":" + std::to_string(static_cast<int>(SoundStatus::Paused)) +
-        ",\"Playing\":" + std::to_string(static_cast<int>(SoundStatus::Playing)) + "}}";
+        ",\"Playing\":" + std::to_string(static_cast<int>(SoundStatus::Playing)) +
+        "},\"music\":" + std::to_string(static_cast<int>(quill::SoundId::Music)) + "}";
     return json.c_str();
 }
 

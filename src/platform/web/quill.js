@@ -7,10 +7,12 @@
 // same as the desktop's: the page hands over the keys and buttons as they are.
 'use strict';
 
-// The picture's size, the window events the page sends and the sound statuses it reports,
-// as the game has them (read from the game once it runs: quill_constants).
+// The picture's size, the window events the page sends, the sound statuses it reports and
+// the music's number, as the game has them (read from the game once it runs:
+// quill_constants).
 let PICTURE = [0, 0];
 let EVENT = null;
+let MUSIC = null;
 let SOUND_STOPPED, SOUND_PAUSED, SOUND_PLAYING;
 
 // The page's key codes (KeyboardEvent.code) by the game's key names; every other key is
@@ -345,6 +347,7 @@ const Quill = {
     const constants = JSON.parse(Module.UTF8ToString(Module._quill_constants()));
     PICTURE = constants.picture;
     EVENT = constants.event;
+    MUSIC = constants.music;
     ({ Stopped: SOUND_STOPPED, Paused: SOUND_PAUSED, Playing: SOUND_PLAYING } = constants.sound);
     this.canvas = document.getElementById('screen');
     [this.canvas.width, this.canvas.height] = PICTURE;
