@@ -8,7 +8,8 @@
 namespace quill {
 
 Simulation::Simulation(const SimOptions& options)
-    : game(readLevelNumbers(options.paths.levels)), maxFrames_(options.maxFrames) {
+    : game(options.levels ? *options.levels : readLevelNumbers(options.paths.levels)),
+      maxFrames_(options.maxFrames) {
     // A sound whose file cannot be read is silent: it never reaches the playing state.
     for (int id = 0; id < kSoundCount; ++id)
         sounds.setLoaded(static_cast<SoundId>(id), std::ifstream(options.paths.sound(id)).good());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "game/Game.h"
@@ -21,6 +22,9 @@ namespace quill {
 
 struct SimOptions {
     AssetPaths paths;
+    // The level file's numbers, when they come from elsewhere than paths.levels (a level
+    // link, an editor, a test); paths.levels is then not read.
+    std::optional<LevelNumbers> levels;
     int startLevel = 1;          // 1: level 1 as at start-up; 2..5: as at a level change
     bool screens = false;        // run the title and intro first
     double startupSeconds = 0;   // on the clock when the screens begin
