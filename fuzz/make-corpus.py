@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """make-corpus.py — writes the seed corpora under fuzz/corpus/ (committed; run again only
 to refresh them after the shipped levels change). Each seed is a real file or a file
-broken in one way that a hand edit could break it."""
+broken in one way that a hand edit could break it.
+
+    fuzz/make-corpus.py [BUILD_DIR]
+
+The level links' seeds are made by the game's own encoder: with BUILD_DIR (default
+build/), quillibrant-check --link there writes them; without it they are left as they are."""
 import os
 import pathlib
+import subprocess
+import sys
 
 root = pathlib.Path(__file__).resolve().parent
 shipped = (root.parent / "assets" / "level1.txt").read_bytes()
@@ -115,3 +122,30 @@ write(P, "header-huge", bytes([0]) + walk + b" ".join(huge))
 write(P, "all-solid", bytes([2]) + walk + b" ".join([b"0"] * (5 * BLOCK)))
 write(P, "truncated", bytes([3]) + walk + b" ".join(tokens[:2 * BLOCK + 50]))
 write(P, "empty-file", bytes([0]) + walk)
+
+# --- level links: [0 + a link text] or [1 + a level file] ---------------------------------
+K = "level_link"
+check = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else root.parent / "build") / "quillibrant-check"
+
+
+def link_of(data):
+    tmp = root / "corpus" / ".link-source.txt"
+    tmp.write_bytes(data)
+    try:
+        return subprocess.run([str(check), "--link", str(tmp)], check=True, capture_output=True).stdout.strip()
+    finally:
+        tmp.unlink()
+
+
+if check.exists():
+    shipped_link = link_of(shipped)
+    write(K, "shipped-link", b"\0" + shipped_link)
+    write(K, "example-link", b"\0" + link_of(EXAMPLE))
+    write(K, "huge-header-link", b"\0" + link_of(b" ".join(huge[:BLOCK])))
+    write(K, "short-file-link", b"\0" + link_of(b" ".join(tokens[:300])))
+    write(K, "empty-file-link", b"\0" + link_of(b""))
+    write(K, "shipped-link-cut", b"\0" + shipped_link[:len(shipped_link) // 2])
+    write(K, "shipped-link-version-2", b"\0" + b"2" + shipped_link[1:])
+    write(K, "shipped-file", b"\1" + shipped)
+    write(K, "odd-file", b"\1" + b" ".join(odd))
+    write(K, "letter-file", b"\1" + b" ".join(junk))

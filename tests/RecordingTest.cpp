@@ -17,6 +17,7 @@
 #include "record/Session.h"
 #include "record/Sha256.h"
 #include "record/TraceCompare.h"
+#include "world/LevelLink.h"
 
 namespace quill {
 namespace {
@@ -65,7 +66,26 @@ TEST(Sha256, KnownSums) {
     EXPECT_EQ(fileSha256(dir.write("abc.txt", "abc")).value_or(""), cases[1].sum);
     EXPECT_FALSE(fileSha256((dir.path() / "missing").string()).has_value());
     EXPECT_FALSE(fileSha256(dir.path().string()).has_value()) << "a folder is no level file";
-    EXPECT_EQ(levelsSha256((dir.path() / "missing").string()), "none");
+    EXPECT_EQ(levelsSha256(readLevelNumbers((dir.path() / "missing").string())), "none");
+}
+
+// A recording names its levels by the SHA-256 of their tidy text: the same sum for a file
+// in any layout and for its link, and for the shipped file (which is tidy already) the
+// sum of the file itself, so that recordings made before keep their header.
+TEST(LevelsSha256, ALevelFileInAnyLayoutAndItsLinkNameTheSameLevels) {
+    TempDir dir;
+    const std::vector<LevelBlock> blocks = testlevels::fiveLevels(testlevels::openRoom(), 3, testlevels::room(2, 1, 5, 10, 6, 9, 8, 10));
+    const std::string tidy = dir.write("tidy.txt", testlevels::format(blocks));
+    const std::string sum = *fileSha256(tidy);
+    for (const testlevels::Layout layout : {testlevels::Layout::OneLine, testlevels::Layout::OnePerLine,
+                                            testlevels::Layout::Ragged}) {
+        const LevelNumbers levels = readLevelNumbers(dir.write("untidy.txt", testlevels::format(blocks, layout)));
+        EXPECT_EQ(levelsSha256(levels), sum) << static_cast<int>(layout);
+        std::string problem;
+        EXPECT_EQ(levelsSha256(*readLevelLink(*levelLink(levels), problem)), sum) << problem;
+    }
+    const std::string shipped = std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt";
+    EXPECT_EQ(levelsSha256(readLevelNumbers(shipped)), *fileSha256(shipped));
 }
 
 TEST(TraceCompare, NamesEveryFieldThatDiffersHashFirst) {
@@ -116,7 +136,7 @@ protected:
         {
             Session session;
             std::string error;
-            EXPECT_TRUE(session.open(options, paths_.levels, error)) << error;
+            EXPECT_TRUE(session.open(options, paths_.levels, readLevelNumbers(paths_.levels), 0, error)) << error;
             // The game from its start-up, the title first, in a front end with no window:
             // the session's own loop plays it.
             SimOptions headless;
@@ -221,15 +241,15 @@ TEST_F(SessionRecording, AReplayOnOtherLevelsIsRefusedUnlessForced) {
     options.replay = recording().string();
     Session refused;
     std::string error;
-    EXPECT_FALSE(refused.open(options, otherLevels, error));
-    EXPECT_NE(error.find(recording().string() + ": recorded on another level file"), std::string::npos) << error;
+    EXPECT_FALSE(refused.open(options, otherLevels, readLevelNumbers(otherLevels), 0, error));
+    EXPECT_NE(error.find(recording().string() + ": recorded on other levels"), std::string::npos) << error;
     EXPECT_NE(error.find(sum), std::string::npos) << error;
     EXPECT_NE(error.find(*fileSha256(otherLevels)), std::string::npos) << error;
     EXPECT_NE(error.find("--force"), std::string::npos) << error;
 
     options.force = true;
     Session forced;
-    EXPECT_TRUE(forced.open(options, otherLevels, error)) << error;
+    EXPECT_TRUE(forced.open(options, otherLevels, readLevelNumbers(otherLevels), 0, error)) << error;
 }
 
 TEST_F(SessionRecording, AFileThatCannotBeUsedStopsTheStartWithItsName) {
@@ -249,7 +269,7 @@ TEST_F(SessionRecording, AFileThatCannotBeUsedStopsTheStartWithItsName) {
     for (const Case& c : cases) {
         Session session;
         std::string error;
-        EXPECT_FALSE(session.open(c.options, paths_.levels, error));
+        EXPECT_FALSE(session.open(c.options, paths_.levels, readLevelNumbers(paths_.levels), 0, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }

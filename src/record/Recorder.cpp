@@ -6,6 +6,7 @@
 
 #include "game/Game.h"
 #include "record/Sha256.h"
+#include "world/LevelFile.h"
 
 namespace quill {
 namespace {
@@ -24,7 +25,8 @@ Recorder::~Recorder() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-bool Recorder::open(const std::string& path, const std::string& levelsSha256, std::string& error) {
+bool Recorder::open(const std::string& path, const std::string& levelsSha256, int startLevel,
+                    std::string& error) {
     errno = 0;
     file_ = std::fopen(path.c_str(), "w");
     if (file_ == nullptr) {
@@ -33,6 +35,7 @@ bool Recorder::open(const std::string& path, const std::string& levelsSha256, st
     }
     path_ = path;
     header_.levelsSha256 = levelsSha256;
+    header_.startLevel = startLevel;
     return true;
 }
 
@@ -102,14 +105,16 @@ bool Recorder::flush() {
     return ok;
 }
 
-std::string levelsSha256(const std::string& path) { return fileSha256(path).value_or("none"); }
+std::string levelsSha256(const LevelNumbers& levels) {
+    return levels.values.empty() ? "none" : sha256Hex(tidyLevelText(levels));
+}
 
 bool recordingFitsLevels(const RecordingHeader& header, const std::string& recordingName,
-                         const std::string& levelsPath, std::string& error) {
-    const std::string sum = levelsSha256(levelsPath);
+                         const std::string& levelsName, const LevelNumbers& levels, std::string& error) {
+    const std::string sum = levelsSha256(levels);
     if (sum == header.levelsSha256) return true;
-    error = recordingName + ": recorded on another level file (SHA-256 " + header.levelsSha256 +
-            ") than " + levelsPath + " (SHA-256 " + sum + "); --force replays it anyway";
+    error = recordingName + ": recorded on other levels (SHA-256 " + header.levelsSha256 + ") than " +
+            levelsName + " (SHA-256 " + sum + "); --force replays it anyway";
     return false;
 }
 

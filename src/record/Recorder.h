@@ -18,6 +18,7 @@
 
 #include "game/Frame.h"
 #include "sim/Script.h"
+#include "world/LevelFile.h"
 #include "sim/ScriptInput.h"
 
 namespace quill {
@@ -30,8 +31,9 @@ public:
     ~Recorder();
 
     // Creates (or empties) `path`; false with `error` set when it cannot be written.
-    // `levelsSha256` names the level file played ("none" when there is none).
-    bool open(const std::string& path, const std::string& levelsSha256, std::string& error);
+    // `levelsSha256` names the levels played (levelsSha256 below), `startLevel` the level
+    // play begins on.
+    bool open(const std::string& path, const std::string& levelsSha256, int startLevel, std::string& error);
 
     // One displayed frame: what the rules read from outside in it, and whether the title
     // or the intro read the start-up clock in it (FrameOutput::readClock).
@@ -55,11 +57,12 @@ private:
     bool writeFailed_ = false;
 };
 
-// Whether a recording may be replayed on the level file at `levelsPath`. When not,
-// `error` says so with both SHA-256 sums (`--force` replays it anyway).
+// Whether a recording may be replayed on `levels` (called `levelsName` in the message).
+// When not, `error` says so with both SHA-256 sums (`--force` replays it anyway).
 bool recordingFitsLevels(const RecordingHeader& header, const std::string& recordingName,
-                         const std::string& levelsPath, std::string& error);
-// The SHA-256 a recording names for the level file at `path` ("none" when unreadable).
-std::string levelsSha256(const std::string& path);
+                         const std::string& levelsName, const LevelNumbers& levels, std::string& error);
+// The SHA-256 a recording names its levels by: of their tidy text (tidyLevelText), so that
+// a level file and its link name the same levels; "none" when there are no numbers at all.
+std::string levelsSha256(const LevelNumbers& levels);
 
 }  // namespace quill

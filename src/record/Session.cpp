@@ -25,22 +25,30 @@ Session::~Session() {
     if (trace_ != nullptr) std::fclose(trace_);
 }
 
-bool Session::open(const SessionOptions& options, const std::string& levelsPath, std::string& error) {
+bool Session::open(const SessionOptions& options, const std::string& levelsName, const LevelNumbers& levels,
+                   int startLevel, std::string& error) {
     if (!options.replay.empty()) {
         replayScript_ = loadScript(options.replay, error);
         if (!replayScript_) return false;
         if (const auto& header = replayScript_->recording) {
-            if (!options.force && !recordingFitsLevels(*header, options.replay, levelsPath, error))
+            if (!options.force && !recordingFitsLevels(*header, options.replay, levelsName, levels, error))
                 return false;
+            if (startLevel != 0 && startLevel != header->startLevel) {
+                error = options.replay + ": a recording begins on the level it was made on (" +
+                        std::to_string(header->startLevel) + "); --start-level does not go with it";
+                return false;
+            }
+            startLevel = header->startLevel;
             replayInput_.setClock(header->startupSeconds);
         }
         // A plain script plays as `quillibrant-sim --screens` plays it: from the title, the
         // clock at 0 s.
         cursor_.emplace(*replayScript_);
     }
+    startLevel_ = startLevel == 0 ? 1 : startLevel;
     if (!options.record.empty()) {
         recorder_ = std::make_unique<Recorder>();
-        if (!recorder_->open(options.record, levelsSha256(levelsPath), error)) return false;
+        if (!recorder_->open(options.record, levelsSha256(levels), startLevel_, error)) return false;
     }
     if (!options.trace.empty()) {
         errno = 0;

@@ -53,9 +53,13 @@ public:
     Session& operator=(const Session&) = delete;
     ~Session();
 
-    // Reads the replay and opens the files to write. False with `error` set (one line,
-    // naming the file) when one cannot be used: the game then does not start.
-    bool open(const SessionOptions& options, const std::string& levelsPath, std::string& error);
+    // Reads the replay and opens the files to write, for a game on `levels` (named
+    // `levelsName` in messages) that begins play on `startLevel` (0: not asked, level 1;
+    // a replayed recording begins where it began, and refuses to be asked otherwise).
+    // False with `error` set (one line, naming the file) when one cannot be used: the
+    // game then does not start.
+    bool open(const SessionOptions& options, const std::string& levelsName, const LevelNumbers& levels,
+              int startLevel, std::string& error);
 
     // Runs the started-up game until it quits, the replay runs out or a signal to stop
     // comes (SIGINT, SIGTERM, SIGHUP): the recording and the trace are written out at
@@ -64,6 +68,8 @@ public:
     void run(Game& game, FrontEnd& frontEnd);
 
     bool replaying() const { return cursor_.has_value(); }
+    // The level play begins on: the one asked for, or the replayed recording's.
+    int startLevel() const { return startLevel_; }
 
 private:
     void begin();
@@ -91,6 +97,7 @@ private:
     std::vector<Event> playerEvents_;
     std::chrono::steady_clock::time_point lastWrite_;
     long framesShown_ = 0;
+    int startLevel_ = 1;
 };
 
 }  // namespace quill

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "game/Keys.h"
+#include "game/Rules.h"
 
 namespace quill {
 namespace {
@@ -90,15 +91,23 @@ namespace {
 
 // The first line of a recording, or the problem with it.
 std::optional<std::string> readHeader(const std::vector<std::string>& args, RecordingHeader& header) {
-    if (args.size() != 5 || args[1] != "levels-sha256" || args[3] != "startup-seconds")
-        return "a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S'";
+    if ((args.size() != 5 && args.size() != 7) || args[1] != "levels-sha256" || args[3] != "startup-seconds" ||
+        (args.size() == 7 && args[5] != "start-level"))
+        return "a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S [start-level N]'";
     if (args[0] != std::to_string(kRecordingVersion))
         return "recording format version '" + args[0] + "' is not one this game reads (" +
                std::to_string(kRecordingVersion) + ")";
     if (!isSha256(args[2])) return "bad level file SHA-256 '" + args[2] + "' (64 hex digits, or none)";
     const auto seconds = secondsFromText(args[4]);
     if (!seconds) return "bad start-up seconds '" + args[4] + "'";
-    header = RecordingHeader{args[2], *seconds};
+    int startLevel = 1;
+    if (args.size() == 7) {
+        const std::string& n = args[6];
+        if (n.size() != 1 || n[0] < '1' || n[0] > '0' + kLastLevel)
+            return "bad start level '" + n + "' (1 to " + std::to_string(kLastLevel) + ")";
+        startLevel = n[0] - '0';
+    }
+    header = RecordingHeader{args[2], *seconds, startLevel};
     return std::nullopt;
 }
 
@@ -228,8 +237,9 @@ std::optional<Script> loadScript(const std::string& path, std::string& error) {
 }
 
 std::string recordingHeaderLine(const RecordingHeader& header) {
-    return "recording " + std::to_string(kRecordingVersion) + " levels-sha256 " +
-           header.levelsSha256 + " startup-seconds " + secondsText(header.startupSeconds);
+    return "recording " + std::to_string(kRecordingVersion) + " levels-sha256 " + header.levelsSha256 +
+           " startup-seconds " + secondsText(header.startupSeconds) +
+           (header.startLevel != 1 ? " start-level " + std::to_string(header.startLevel) : "");
 }
 
 std::string formatCommand(const ScriptCommand& c) {

@@ -95,6 +95,21 @@ LevelNumbers readLevelNumbers(const std::string& path) {
     return text ? levelNumbers(*text) : LevelNumbers{};
 }
 
+std::string tidyLevelText(const LevelNumbers& file) {
+    std::string text;
+    const std::vector<std::int32_t>& v = file.values;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::size_t inBlock = i % kLevelBlockValues;
+        // A new line begins each block's header and each row of tiles.
+        const bool lineStart = inBlock == 0 || (inBlock >= kLevelHeaderValues &&
+                                                (inBlock - kLevelHeaderValues) % kGridColumns == 0);
+        if (i > 0) text += lineStart ? '\n' : ' ';
+        text += std::to_string(v[i]);
+    }
+    if (!v.empty()) text += '\n';
+    return text;
+}
+
 bool readBlock(LevelFile& file, LevelBlock& block) {
     LevelToken token;
     const auto read = [&](int& value) {

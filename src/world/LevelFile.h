@@ -69,6 +69,11 @@ struct LevelNumbers {
 LevelNumbers levelNumbers(std::string_view text);
 LevelNumbers readLevelNumbers(const std::string& path);
 
+// The numbers written as the game's own level file is: 13 lines a block (the header, then
+// a line of 20 codes per row), single spaces between numbers; a short last block goes as
+// far as it goes. The game loads it exactly as it loads the numbers.
+std::string tidyLevelText(const LevelNumbers& file);
+
 constexpr int kLevelHeaderValues = 9;
 constexpr int kLevelBlockValues = kLevelHeaderValues + kTileCount;  // 249
 

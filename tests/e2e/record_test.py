@@ -17,6 +17,11 @@ Cases (one a run):
               same time); the window's own close ends a long replay
   whole-game  examples/whole-game.rec, the whole game on the shipped levels, played in the
               window
+  levels      a level file of the test's own named with --levels (from another folder than
+              assets/) and --start-level 2: a script finishes that level in the window, its
+              recording says where it began and replays in the simulator; the same levels
+              as a link (--levels-link) play the very same frames; a --levels file that
+              cannot be read is said once, and the game plays on
 """
 import os
 import signal
@@ -32,7 +37,8 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 
 def extra(p):
     p.add_argument("--sim", required=True, help="the quillibrant-sim binary")
-    p.add_argument("case", choices=["level", "screens", "killed", "replay", "whole-game"])
+    p.add_argument("--check", help="the quillibrant-check binary (for the levels case)")
+    p.add_argument("case", choices=["level", "screens", "killed", "replay", "whole-game", "levels"])
 
 
 class Run:
@@ -288,6 +294,73 @@ def case_whole_game(args, x, checks):
     expect_same(checks, args, workdir, run.trace, recording, "the whole game replayed in the window")
 
 
+def case_levels(args, x, checks):
+    workdir = e2e.prepare_workdir(args, "record-levels")
+    # The shipped levels, in a folder of their own: the working directory's assets/ holds
+    # the test's own level file, which --levels must not read.
+    mine = os.path.join(workdir, "mine")
+    os.makedirs(mine, exist_ok=True)
+    levels = os.path.join(mine, "levels.txt")
+    with open(os.path.join(REPO, "assets", "level1.txt")) as f:
+        shipped = f.read()
+    with open(levels, "w") as f:
+        f.write(shipped)
+    # The title skipped, then the example that finishes level 2 from its start.
+    script = os.path.join(workdir, "level2.txt")
+    with open(os.path.join(REPO, "examples", "level2.txt")) as f:
+        body = f.read()
+    with open(script, "w") as f:
+        f.write("frames 1\npress Return\nframes 1\nrelease Return\n" + body + "frames 30\n")
+    frames = 3 + frames_in(body) + 30
+
+    def play(name, more):
+        run = Run(args, x, workdir, name, ["--start-level", "2", "--replay", script] + more)
+        with run.game as game:
+            try:
+                game.wait_window()
+                status = game.wait_exit(frames / 120.0 + 10)
+                checks.check(status == 0, "%s: the replay ends the game (status %s)" % (name, status))
+            except RuntimeError as e:
+                checks.check(False, str(e))
+        return run
+
+    run = play("file", ["--levels", levels])
+    lines = run.trace_lines()
+    play_levels = [l for s_, l in zip(field(lines, "screen"), field(lines, "level")) if s_ == '"play"']
+    checks.check(play_levels[:1] == ["2"] and "3" in play_levels,
+                 "play began on level 2 of the named file and the script finished it (levels %s ... %s)"
+                 % (play_levels[:1], play_levels[-1:]))
+    with open(run.rec) as f:
+        header = f.readline().split()
+    checks.check(header[-2:] == ["start-level", "2"], "the recording says where play began (%s)" % " ".join(header))
+    expect_same(checks, args, workdir, run.trace, run.rec, "the recording on the named levels", ["--levels", levels])
+    expect_same(checks, args, workdir, run.trace, script, "the script on the named levels",
+                ["--screens", "--levels", levels, "--start-level", "2"])
+
+    link = subprocess.run([os.path.abspath(args.check), "--link", levels], stdout=subprocess.PIPE,
+                          check=True).stdout.decode().strip()
+    linked = play("link", ["--levels-link", link])
+    checks.check(linked.trace_lines() == run.trace_lines() and linked.trace_lines(),
+                 "the link plays the very frames the file plays (%d lines)" % len(linked.trace_lines()))
+    with open(linked.rec) as f:
+        checks.check(f.readline().split()[3] == header[3], "a file and its link name the same levels")
+
+    # A named file that cannot be read: said once, and the game plays the empty rooms.
+    missing = os.path.join(workdir, "no-such-levels.txt")
+    game = e2e.Game(args, x, workdir, command=[os.path.abspath(args.game), "--levels", missing])
+    with game:
+        try:
+            game.wait_window()
+            game.skip_title()
+            time.sleep(0.5)
+        except RuntimeError as e:
+            checks.check(False, str(e))
+        game.close_and_expect_0(checks)
+    said = [l for l in game.log().splitlines() if "cannot read the level file" in l]
+    checks.check(said == ["quillibrant: %s: cannot read the level file; its rooms are empty" % missing],
+                 "the unreadable file is said once (%s)" % said)
+
+
 def main():
     args = e2e.parse_args(extra)
     e2e.require_real_window_tools()
@@ -295,7 +368,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     with e2e.Xvfb(os.path.join(args.out, "xvfb-record-%s.log" % args.case)) as x:
         {"level": case_level, "screens": case_screens, "killed": case_killed,
-         "replay": case_replay, "whole-game": case_whole_game}[args.case](args, x, checks)
+         "replay": case_replay, "whole-game": case_whole_game, "levels": case_levels}[args.case](args, x, checks)
     checks.finish()
 
 

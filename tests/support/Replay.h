@@ -33,8 +33,10 @@ inline SimOptions optionsToReplay(const Script& script, const std::string& file,
     options.screens = true;
     if (script.recording) {
         std::string error;
-        EXPECT_TRUE(recordingFitsLevels(*script.recording, file, paths.levels, error)) << error << hint;
+        EXPECT_TRUE(recordingFitsLevels(*script.recording, file, paths.levels, readLevelNumbers(paths.levels), error))
+            << error << hint;
         options.startupSeconds = script.recording->startupSeconds;
+        options.startLevel = script.recording->startLevel;
     }
     return options;
 }

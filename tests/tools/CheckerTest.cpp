@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
 #include "TestLevels.h"
 #include "levels/Commands.h"
+#include "world/LevelLink.h"
 #include "levels/LevelCheck.h"
 #include "levels/SheetCells.h"
 
@@ -248,6 +250,42 @@ TEST(CheckCommand, ExitStatus) {
         EXPECT_EQ(levels::runCheck(c.args, out, err), c.status) << out.str() << err.str();
         const std::string text = c.status == 2 ? err.str() : out.str();
         EXPECT_NE(text.find(c.output), std::string::npos) << text;
+    }
+}
+
+// --link prints a file's level link, --from-link the file back, 13 lines a level; a broken
+// link and options that do not go together are refused in one line, status 2.
+TEST(CheckCommand, LinkAndBack) {
+    const std::string file = scratchDir().write("check-link.txt", properText().str());
+    std::ostringstream linkOut, linkErr;
+    ASSERT_EQ(levels::runCheck({"--link", file}, linkOut, linkErr), 0) << linkErr.str();
+    std::string link = linkOut.str();
+    ASSERT_FALSE(link.empty());
+    ASSERT_EQ(link.back(), '\n');
+    link.pop_back();
+    std::ostringstream back, backErr;
+    ASSERT_EQ(levels::runCheck({"--from-link", link}, back, backErr), 0) << backErr.str();
+    EXPECT_EQ(back.str(), tidyLevelText(readLevelNumbers(file)));
+    EXPECT_EQ(levelNumbers(back.str()), readLevelNumbers(file));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--from-link", link.substr(0, link.size() - 2)}, "quillibrant-check: the link is cut short\n"},
+        {{"--from-link", "hello"}, "quillibrant-check: the text is not a level link"},
+        {{"--from-link", link, file}, "--from-link takes no level file"},
+        {{"--link", file, "--solve"}, "--link and --solve do not go together"},
+        {{"--link", scratchDir().missing("nowhere.txt")}, "cannot read the level file"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(levels::runCheck(c.args, out, err), 2) << c.says;
+        EXPECT_EQ(out.str(), "") << c.says;
+        const std::string said = err.str();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
 

@@ -8,31 +8,75 @@
 #include "levels/LevelCheck.h"
 #include "levels/SheetCells.h"
 #include "levels/Solver.h"
+#include "world/LevelLink.h"
 
 namespace quill::levels {
 namespace {
 
 const char* const kCheckHead =
     "usage: quillibrant-check LEVELFILE [--solve] [--sprites PNG]\n"
+    "       quillibrant-check --link LEVELFILE\n"
+    "       quillibrant-check --from-link TEXT\n"
     "Reports, as FILE:LINE:COLUMN: ..., everything that keeps LEVELFILE from being a proper\n"
-    "five-level file of the game.\n";
+    "five-level file of the game; or turns a level file into a level link, a short text to\n"
+    "pass on (quillibrant --levels-link TEXT plays it), and a link back into a level file.\n";
 
 const char* const kCheckTail =
-    "Exit status: 0 a proper file, 1 problems were found, 2 the file cannot be read.\n";
+    "Exit status: 0 a proper file (or the link or file printed), 1 problems were found,\n"
+    "2 the file cannot be read or the link is broken.\n";
+
+// --link: the file's link on standard output.
+int printLink(const cli::CommandLine& cli, const std::string& levelFile, std::ostream& out, std::ostream& err) {
+    const std::optional<std::string> text = readLevelText(levelFile);
+    if (!text) return cli.cannotRead(err, levelFile, "level file");
+    const std::optional<std::string> link = levelLink(levelNumbers(*text));
+    if (!link) {
+        err << cli.program() << ": " << levelFile << ": too long for a level link (more than "
+            << kMaxLinkNumbers << " numbers)\n";
+        return cli::kUsageStatus;
+    }
+    out << *link << '\n';
+    return 0;
+}
+
+// --from-link: the link's level file, in the game's own layout, on standard output.
+int printFromLink(const cli::CommandLine& cli, const std::string& link, std::ostream& out, std::ostream& err) {
+    std::string problem;
+    const std::optional<LevelNumbers> file = readLevelLink(link, problem);
+    if (!file) {
+        err << cli.program() << ": " << problem << '\n';
+        return cli::kUsageStatus;
+    }
+    out << tidyLevelText(*file);
+    return 0;
+}
 
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string levelFile, sprites = AssetPaths{}.sprites;
-    bool solve = false;
+    std::string levelFile, sprites = AssetPaths{}.sprites, fromLink;
+    bool solve = false, link = false;
     cli::CommandLine cli("quillibrant-check", kCheckHead, kCheckTail);
     cli.flag("--solve", "also search each level for a way through and report its frames", solve)
         .text("--sprites", "PNG",
               "the sprite sheet whose cells the tiles show (default\n"
               "assets/sprites.png, as the game reads it)",
               sprites, "an image file")
-        .argument("level file", levelFile);
+        .flag("--link", "print the level file's link instead of checking it", link)
+        .text("--from-link", "TEXT", "print the level file a link holds (13 lines a level)", fromLink,
+              "a level link")
+        .argument("level file", levelFile, false);
     if (const auto status = cli.parse(args, out, err)) return *status;
+    if (!fromLink.empty()) {
+        if (!levelFile.empty() || link || solve)
+            return cli.fail(err, "--from-link takes no level file and goes with no other option");
+        return printFromLink(cli, fromLink, out, err);
+    }
+    if (levelFile.empty()) return cli.fail(err, "no level file given");
+    if (link) {
+        if (solve) return cli.fail(err, "--link and --solve do not go together");
+        return printLink(cli, levelFile, out, err);
+    }
 
     // (A folder opens as a stream on Linux, and its first read throws: asked first.)
     if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");

@@ -12,6 +12,7 @@
 #include "platform/scripted/Simulation.h"
 #include "record/TraceCompare.h"
 #include "sim/Trace.h"
+#include "world/LevelLink.h"
 
 namespace {
 
@@ -99,10 +100,11 @@ private:
 int main(int argc, char** argv) {
     quill::SimOptions options;
     bool trace = false, force = false;
-    std::string levels, scriptPath, expectPath;
+    std::string levels, levelsLink, scriptPath, expectPath;
     double startLevel = 0, startupSeconds = -1;  // as given, or not given
     quill::cli::CommandLine cli("quillibrant-sim", kHead, kTail);
     cli.text("--levels", "FILE", "level file to load instead of assets/level1.txt", levels)
+        .text("--levels-link", "TEXT", "play the levels of a level link instead", levelsLink, "a level link")
         .whole("--start-level", "N", "a level number from 1 to " + std::to_string(quill::kLastLevel),
                "begin play at level N (1.." + std::to_string(quill::kLastLevel) + ")", 1, quill::kLastLevel,
                startLevel)
@@ -124,9 +126,19 @@ int main(int argc, char** argv) {
     if (startupSeconds >= 0) options.startupSeconds = startupSeconds;
     // A level file named on the command line must be there: a typo would otherwise run
     // a room with nothing in it (the game's own loader reports nothing).
-    if (!levels.empty()) {
-        if (!cli.readable(levels)) return cli.cannotRead(levels, "level file");
-        options.paths.levels = levels;
+    if (!levels.empty() && !levelsLink.empty()) return cli.fail("--levels and --levels-link do not go together");
+    std::string levelsName = levels.empty() ? options.paths.levels : levels;
+    if (!levelsLink.empty()) {
+        std::string problem;
+        options.levels = quill::readLevelLink(levelsLink, problem);
+        if (!options.levels) {
+            std::cerr << "quillibrant-sim: " << problem << '\n';
+            return 2;
+        }
+        levelsName = "the level link";
+    } else {
+        if (!levels.empty() && !cli.readable(levels)) return cli.cannotRead(levels, "level file");
+        options.levels = quill::readLevelNumbers(levelsName);
     }
 
     std::string error;
@@ -140,12 +152,13 @@ int main(int argc, char** argv) {
         if (clockOptionGiven)
             return cli.fail("--start-level and --startup-seconds do not go with a recording "
                             "(it starts on the title, its first line sets the clock)");
-        if (!force && !quill::recordingFitsLevels(*header, scriptPath, options.paths.levels, error)) {
+        if (!force && !quill::recordingFitsLevels(*header, scriptPath, levelsName, *options.levels, error)) {
             std::cerr << "quillibrant-sim: " << error << '\n';
             return 2;
         }
         options.screens = true;
         options.startupSeconds = header->startupSeconds;
+        options.startLevel = header->startLevel;
     }
     Expectation expectation;
     if (!expectPath.empty() && !expectation.open(expectPath)) {

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "game/Rules.h"
 #include "toolkit/Assets.h"
 #include "platform/sfml/Desktop.h"
 #include "platform/sfml/DisplayCheck.h"
 #include "record/Session.h"
+#include "world/LevelLink.h"
 
 #ifndef QUILL_VERSION
 #define QUILL_VERSION "unknown"
@@ -50,7 +52,7 @@ void useInstalledData() {
 // installed launcher says where that was (it has moved to the data folder since), and an
 // installed game moves there itself (useInstalledData), so every relative name is made
 // whole first.
-void nameFilesWhereStarted(quill::SessionOptions& session) {
+void nameFilesWhereStarted(quill::SessionOptions& session, std::string& levels) {
     std::string base;
     if (const char* caller = std::getenv("QUILL_CALLER_DIR"); caller != nullptr && *caller != '\0') {
         base = caller;
@@ -59,15 +61,40 @@ void nameFilesWhereStarted(quill::SessionOptions& session) {
         if (getcwd(cwd.data(), cwd.size()) == nullptr) return;
         base = cwd.data();
     }
-    for (std::string* file : {&session.record, &session.trace, &session.replay})
+    for (std::string* file : {&session.record, &session.trace, &session.replay, &levels})
         if (!file->empty() && (*file)[0] != '/') *file = base + "/" + *file;
 }
 
 }  // namespace
 
+// The levels to play: a level link's, the file named, or the game's own. A file named that
+// cannot be read is said once; the game then plays the loader's empty rooms, as it does
+// for a missing file of its own. False when the link is broken (said on standard error).
+bool readLevels(const std::string& file, const std::string& link, const quill::AssetPaths& paths,
+                quill::LevelNumbers& levels, std::string& name) {
+    if (!link.empty()) {
+        std::string problem;
+        const auto numbers = quill::readLevelLink(link, problem);
+        if (!numbers) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+            return false;
+        }
+        levels = *numbers;
+        name = "the level link";
+        return true;
+    }
+    name = file.empty() ? paths.levels : file;
+    const auto text = quill::readLevelText(name);
+    if (text) levels = quill::levelNumbers(*text);
+    else if (!file.empty()) std::fprintf(stderr, "%s: %s: cannot read the level file; its rooms are empty\n", kProgram, name.c_str());
+    return true;
+}
+
 int main(int argc, char** argv) {
     quill::WindowOptions window;
     quill::SessionOptions recordings;
+    std::string levelsFile, levelsLink;
+    double startLevel = 0;
     bool version = false;
     const auto file = "a file name";
     quill::cli::CommandLine cli(kProgram, kHead, kKeys);
@@ -80,18 +107,31 @@ int main(int argc, char** argv) {
         .text("--trace", "FILE", "write what happens in every frame to FILE (JSON Lines)", recordings.trace, file)
         .text("--replay", "FILE", "play a recording (or a simulator script) instead of the keyboard",
               recordings.replay, file)
-        .flag("--force", "with --replay: play a recording made on another level file", recordings.force)
+        .flag("--force", "with --replay: play a recording made on other levels", recordings.force)
+        .text("--levels", "FILE", "play the level file FILE (from any folder) instead of the game's own",
+              levelsFile, file)
+        .text("--levels-link", "TEXT", "play the levels of a level link (quillibrant-check --link makes one)",
+              levelsLink, "a level link")
+        .whole("--start-level", "N", "a level number from 1 to " + std::to_string(quill::kLastLevel),
+               "begin play at level N (1.." + std::to_string(quill::kLastLevel) +
+                   "): level 1 as at start-up, 2..5 as after a level change",
+               1, quill::kLastLevel, startLevel)
         .flag("--version", "print the version and exit", version);
     if (const auto status = cli.parse(argc, argv)) return *status;
     if (version) {
         std::printf("%s %s\n", kProgram, QUILL_VERSION);
         return 0;
     }
-    nameFilesWhereStarted(recordings);
+    if (!levelsFile.empty() && !levelsLink.empty())
+        return cli.fail("--levels and --levels-link do not go together");
+    nameFilesWhereStarted(recordings, levelsFile);
     useInstalledData();
-    quill::Session session;
     const quill::AssetPaths paths;
-    if (std::string error; !session.open(recordings, paths.levels, error)) {
+    quill::LevelNumbers levels;
+    std::string levelsName;
+    if (!readLevels(levelsFile, levelsLink, paths, levels, levelsName)) return 2;
+    quill::Session session;
+    if (std::string error; !session.open(recordings, levelsName, levels, static_cast<int>(startLevel), error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 2;
     }
@@ -102,6 +142,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     quill::SfmlPlatform platform(window);
-    quill::runDesktopGame(platform, session, paths);
+    quill::runDesktopGame(platform, session, paths, levels);
     return 0;  // a normal quit is a success
 }

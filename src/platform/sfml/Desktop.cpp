@@ -31,15 +31,16 @@ private:
 
 }  // namespace
 
-void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths) {
+void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths, const LevelNumbers& levels) {
     window.startClock();
     window.openWindow(kWindowTitle);
     window.loadFont(paths.font);
     window.setFrameRate(kFrameRate);
     for (int id = 0; id < kSoundCount; ++id) window.loadSound(static_cast<SoundId>(id), paths.sound(id));
     window.loadImage(ImageId::TileSheet, paths.sprites);
-    Game game(readLevelNumbers(paths.levels));
+    Game game(levels);
     game.startUp();
+    game.startAtLevel(session.startLevel());
     window.loadImage(ImageId::ActorSheet, paths.sprites);
     Window frontEnd(window);
     session.run(game, frontEnd);

@@ -9,10 +9,11 @@
 
 namespace quill {
 
-// Runs until the game quits, the replay runs out or a signal stops it. Start-up loads in
-// the game's order: the clock first (the time spent loading counts against the title),
-// then the window, the font, the sounds, the room's sheet, the level file, the actors'
-// sheet.
-void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths);
+// Runs the game on the level file whose numbers are `levels`, play beginning on the
+// session's start level (2..5 as after a level change), until it quits, the replay runs
+// out or a signal stops it. Start-up loads in the game's order: the clock first (the time
+// spent loading counts against the title), then the window, the font, the sounds, the
+// room's sheet, the actors' sheet.
+void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths, const LevelNumbers& levels);
 
 }  // namespace quill
