@@ -63,9 +63,6 @@ TEST(Sha256, KnownSums) {
     for (const Case& c : cases) EXPECT_EQ(sha256Hex(c.bytes), c.sum) << c.bytes.size() << " bytes";
 
     TempDir dir;
-    EXPECT_EQ(fileSha256(dir.write("abc.txt", "abc")).value_or(""), cases[1].sum);
-    EXPECT_FALSE(fileSha256((dir.path() / "missing").string()).has_value());
-    EXPECT_FALSE(fileSha256(dir.path().string()).has_value()) << "a folder is no level file";
     EXPECT_EQ(levelsSha256(readLevelNumbers((dir.path() / "missing").string())), "none");
 }
 
@@ -76,7 +73,7 @@ TEST(LevelsSha256, ALevelFileInAnyLayoutAndItsLinkNameTheSameLevels) {
     TempDir dir;
     const std::vector<LevelBlock> blocks = testlevels::fiveLevels(testlevels::openRoom(), 3, testlevels::room(2, 1, 5, 10, 6, 9, 8, 10));
     const std::string tidy = dir.write("tidy.txt", testlevels::format(blocks));
-    const std::string sum = *fileSha256(tidy);
+    const std::string sum = testsupport::fileSha256(tidy);
     for (const testlevels::Layout layout : {testlevels::Layout::OneLine, testlevels::Layout::OnePerLine,
                                             testlevels::Layout::Ragged}) {
         const LevelNumbers levels = readLevelNumbers(dir.write("untidy.txt", testlevels::format(blocks, layout)));
@@ -85,7 +82,7 @@ TEST(LevelsSha256, ALevelFileInAnyLayoutAndItsLinkNameTheSameLevels) {
         EXPECT_EQ(levelsSha256(*readLevelLink(*levelLink(levels), problem)), sum) << problem;
     }
     const std::string shipped = std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt";
-    EXPECT_EQ(levelsSha256(readLevelNumbers(shipped)), *fileSha256(shipped));
+    EXPECT_EQ(levelsSha256(readLevelNumbers(shipped)), testsupport::fileSha256(shipped));
 }
 
 TEST(TraceCompare, NamesEveryFieldThatDiffersHashFirst) {
@@ -213,7 +210,7 @@ TEST_F(SessionRecording, TheRecordingSaysWhatAReplayCouldNotKnow) {
     const auto script = loadScript(recording().string(), error);
     ASSERT_TRUE(script.has_value()) << error;
     ASSERT_TRUE(script->recording.has_value());
-    EXPECT_EQ(script->recording->levelsSha256, *fileSha256(paths_.levels));
+    EXPECT_EQ(script->recording->levelsSha256, testsupport::fileSha256(paths_.levels));
     EXPECT_EQ(script->recording->startupSeconds, 0.0);
 
     std::string text;
@@ -232,7 +229,7 @@ TEST_F(SessionRecording, TheRecordingSaysWhatAReplayCouldNotKnow) {
 
 TEST_F(SessionRecording, AReplayOnOtherLevelsIsRefusedUnlessForced) {
     runSession("frames 5\n");
-    const std::string sum = *fileSha256(paths_.levels);
+    const std::string sum = testsupport::fileSha256(paths_.levels);
     LevelBlock other;
     other.floorRow(10);
     const std::string otherLevels = dir_.write("other.txt", testlevels::format({other}));
@@ -244,7 +241,7 @@ TEST_F(SessionRecording, AReplayOnOtherLevelsIsRefusedUnlessForced) {
     EXPECT_FALSE(refused.open(options, otherLevels, readLevelNumbers(otherLevels), 0, error));
     EXPECT_NE(error.find(recording().string() + ": recorded on other levels"), std::string::npos) << error;
     EXPECT_NE(error.find(sum), std::string::npos) << error;
-    EXPECT_NE(error.find(*fileSha256(otherLevels)), std::string::npos) << error;
+    EXPECT_NE(error.find(testsupport::fileSha256(otherLevels)), std::string::npos) << error;
     EXPECT_NE(error.find("--force"), std::string::npos) << error;
 
     options.force = true;

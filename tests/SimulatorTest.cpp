@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Replay.h"
 #include "ScenarioSupport.h"
 #include "TestLevels.h"
 #include "game/Game.h"
@@ -638,7 +639,7 @@ protected:
         SimulatorTool::SetUp();
         levelsPath_ = dir_.write("levels.txt", testlevels::format(std::vector<LevelBlock>(5, plainRoom())));
         const std::string header =
-            "recording 1 levels-sha256 " + *fileSha256(levelsPath_) + " startup-seconds 0.25\n";
+            "recording 1 levels-sha256 " + testsupport::fileSha256(levelsPath_) + " startup-seconds 0.25\n";
         recording_ = dir_.write("game.rec", header + kBody);
         const SimRun r = runSim("--trace --levels '" + levelsPath_ + "' '" + recording_ + "'");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -718,8 +719,8 @@ TEST_F(SimulatorRecording, OtherLevelsAreRefusedWithBothSumsUnlessForced) {
     const SimRun refused = runSim("--expect '" + trace_ + "' --levels '" + otherLevels + "' '" + recording_ + "'");
     EXPECT_EQ(refused.status, 2);
     ASSERT_EQ(refused.errLines().size(), 1u) << refused.err;
-    EXPECT_NE(refused.err.find(*fileSha256(levelsPath_)), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find(*fileSha256(otherLevels)), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(testsupport::fileSha256(levelsPath_)), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(testsupport::fileSha256(otherLevels)), std::string::npos) << refused.err;
     const SimRun forced =
         runSim("--force --expect '" + trace_ + "' --levels '" + otherLevels + "' '" + recording_ + "'");
     EXPECT_EQ(forced.status, 1) << "replayed, and the wall at column 3 stops Vodiv: " << forced.err;

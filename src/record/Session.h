@@ -27,7 +27,7 @@ struct SessionOptions {
     std::string record;  // --record FILE
     std::string trace;   // --trace FILE
     std::string replay;  // --replay FILE
-    bool force = false;  // --force: replay a recording made on another level file
+    bool force = false;  // --force: replay a recording made on other levels
 };
 
 // What a front end (the desktop window, a headless test's) does for the session's loop.

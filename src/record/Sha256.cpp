@@ -3,9 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace quill {
@@ -69,16 +66,6 @@ std::string sha256Hex(std::string_view bytes) {
     for (const std::uint32_t word : h)
         for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(word >> shift) & 0xf];
     return out;
-}
-
-std::optional<std::string> fileSha256(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return sha256Hex(bytes);
 }
 
 }  // namespace quill

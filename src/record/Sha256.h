@@ -1,5 +1,6 @@
-// Sha256.h — the SHA-256 of a file, as `sha256sum` prints it. A recording names the
-// level file it was played on by this sum, so that a replay on other levels is refused.
+// Sha256.h — the SHA-256 of some bytes, as `sha256sum` prints it. A recording names the
+// levels it was played on by this sum of their tidy text, so that a replay on other
+// levels is refused.
 #pragma once
 
 #include <optional>
@@ -10,7 +11,5 @@ namespace quill {
 
 // 64 lower-case hex digits.
 std::string sha256Hex(std::string_view bytes);
-// The sum of a whole file, or nothing when it cannot be read.
-std::optional<std::string> fileSha256(const std::string& path);
 
 }  // namespace quill

@@ -11,8 +11,12 @@
 
 #include "platform/scripted/Simulation.h"
 #include "record/Recorder.h"
+#include "record/Sha256.h"
 
 namespace quill::testsupport {
+
+// The SHA-256 of a whole file's bytes, as sha256sum prints it.
+inline std::string fileSha256(const std::string& path) { return sha256Hex(readLevelText(path).value_or("")); }
 
 struct ReplayLog {
     std::vector<int> levelsEntered;  // levelNumber each time it changed, the start included

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
               "compare every frame with TRACE (a trace of the real game or of\n"
               "this simulator); exit 1 at the first frame that differs",
               expectPath, "a trace file")
-        .flag("--force", "replay a recording made on another level file", force)
+        .flag("--force", "replay a recording made on other levels", force)
         .argument("script", scriptPath);
     if (const auto status = cli.parse(argc, argv)) return *status;
     const bool clockOptionGiven = startLevel != 0 || startupSeconds >= 0;
