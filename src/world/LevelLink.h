@@ -6,7 +6,7 @@
 // loads the file (tidyLevelText writes them as a file of 13 lines a block).
 //
 // The text is the format's version ('1') followed by base64url (A-Z a-z 0-9 - _, no
-// padding) of the packed numbers. The packing is an adaptive binary range coder: each
+// padding) of the packed numbers (Packing.h). The packing is an adaptive range coder: each
 // tile code is told first as "the same as the tile to its left" or "the same as the one
 // above" when it is, which is most of a room; header values and other codes are small
 // numbers with their own models; any other integer goes whole. A checksum of the numbers
@@ -23,6 +23,11 @@
 
 namespace quill {
 
+namespace packing {
+class Encoder;
+class Decoder;
+}  // namespace packing
+
 constexpr char kLevelLinkVersion = '1';
 // A link holds at most this many numbers (263 levels); a longer file has no link.
 constexpr std::size_t kMaxLinkNumbers = 65536;
@@ -35,5 +40,10 @@ std::optional<std::string> levelLink(const LevelNumbers& file);
 // ("the link is cut short", "the text is not a level link (...)"), when the text is not a
 // whole link.
 std::optional<LevelNumbers> readLevelLink(std::string_view text, std::string& problem);
+
+// The same numbers packed into a message that holds more (a run link carries its levels
+// this way), and read back from one; a reader's problem is said as for a level link.
+void packLevelNumbers(packing::Encoder& e, const LevelNumbers& file);
+std::optional<LevelNumbers> unpackLevelNumbers(packing::Decoder& d, std::string& problem);
 
 }  // namespace quill
