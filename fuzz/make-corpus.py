@@ -128,11 +128,12 @@ K = "level_link"
 check = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else root.parent / "build") / "quillibrant-check"
 
 
-def link_of(data):
+def link_of(data, option="--link", extra=()):
     tmp = root / "corpus" / ".link-source.txt"
     tmp.write_bytes(data)
     try:
-        return subprocess.run([str(check), "--link", str(tmp)], check=True, capture_output=True).stdout.strip()
+        return subprocess.run([str(check), option, str(tmp), *extra], check=True, capture_output=True,
+                              cwd=root.parent).stdout.strip()
     finally:
         tmp.unlink()
 
@@ -149,3 +150,19 @@ if check.exists():
     write(K, "shipped-file", b"\1" + shipped)
     write(K, "odd-file", b"\1" + b" ".join(odd))
     write(K, "letter-file", b"\1" + b" ".join(junk))
+
+# --- run links: a link text ------------------------------------------------------------------
+R = "run_link"
+if check.exists():
+    whole = link_of((root.parent / "examples" / "whole-game.rec").read_bytes(), "--run-link")
+    write(R, "whole-game", whole)
+    write(R, "whole-game-cut", whole[:len(whole) * 2 // 3])
+    one = root / "corpus" / ".one-level.rec"
+    one.write_bytes(b"recording 1 levels-sha256 none startup-seconds 0 start-level 3\nevent keypress Enter\n"
+                    b"frames 2\nheld Left X\nframes 40\nevent lostfocus\nclock 5.5\nframes 10\n")
+    try:
+        write(R, "own-levels", subprocess.run([str(check), "--run-link", str(one), "--levels",
+                                               str(root / "corpus" / "level_loader" / "empty-file")],
+                                              capture_output=True, cwd=root.parent).stdout.strip())
+    finally:
+        one.unlink()

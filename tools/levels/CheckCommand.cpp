@@ -8,6 +8,8 @@
 #include "levels/LevelCheck.h"
 #include "levels/SheetCells.h"
 #include "levels/Solver.h"
+#include "platform/scripted/RunCheck.h"
+#include "record/Recorder.h"
 #include "world/LevelLink.h"
 
 namespace quill::levels {
@@ -17,9 +19,11 @@ const char* const kCheckHead =
     "usage: quillibrant-check LEVELFILE [--solve] [--sprites PNG]\n"
     "       quillibrant-check --link LEVELFILE\n"
     "       quillibrant-check --from-link TEXT\n"
+    "       quillibrant-check --run-link RECORDING [--levels FILE]\n"
     "Reports, as FILE:LINE:COLUMN: ..., everything that keeps LEVELFILE from being a proper\n"
     "five-level file of the game; or turns a level file into a level link, a short text to\n"
-    "pass on (quillibrant --levels-link TEXT plays it), and a link back into a level file.\n";
+    "pass on (quillibrant --levels-link TEXT plays it), and a link back into a level file;\n"
+    "or turns a recording into a run link, which quillibrant-sim --verify-link checks.\n";
 
 const char* const kCheckTail =
     "Exit status: 0 a proper file (or the link or file printed), 1 problems were found,\n"
@@ -51,10 +55,39 @@ int printFromLink(const cli::CommandLine& cli, const std::string& link, std::ost
     return 0;
 }
 
+// --run-link: the recording played again on its levels (the game's own, or FILE), and
+// the run link of it on standard output; the levels go into the link when they are not
+// the game's own.
+int printRunLink(const cli::CommandLine& cli, const std::string& recordingPath, const std::string& levelsFile,
+                 std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<Script> recording = loadScript(recordingPath, error);
+    if (!recording) {
+        err << cli.program() << ": " << error << '\n';
+        return cli::kUsageStatus;
+    }
+    if (!recording->recording) {
+        err << cli.program() << ": " << recordingPath << ": not a recording (it has no 'recording' line)\n";
+        return cli::kUsageStatus;
+    }
+    const std::string shippedPath = AssetPaths{}.levels;
+    const std::string path = levelsFile.empty() ? shippedPath : levelsFile;
+    const std::optional<std::string> text = readLevelText(path);
+    if (!text) return cli.cannotRead(err, path, "level file");
+    const LevelNumbers levels = levelNumbers(*text);
+    if (!recordingFitsLevels(*recording->recording, recordingPath, path, levels, error)) {
+        err << cli.program() << ": " << error << '\n';
+        return cli::kUsageStatus;
+    }
+    const bool shipped = levelsSha256(levels) == levelsSha256(readLevelNumbers(shippedPath));
+    out << runLink(runOf(*recording, levels, !shipped)) << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string levelFile, sprites = AssetPaths{}.sprites, fromLink;
+    std::string levelFile, sprites = AssetPaths{}.sprites, fromLink, runRecording, levelsFile;
     bool solve = false, link = false;
     cli::CommandLine cli("quillibrant-check", kCheckHead, kCheckTail);
     cli.flag("--solve", "also search each level for a way through and report its frames", solve)
@@ -65,8 +98,18 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         .flag("--link", "print the level file's link instead of checking it", link)
         .text("--from-link", "TEXT", "print the level file a link holds (13 lines a level)", fromLink,
               "a level link")
+        .text("--run-link", "RECORDING", "print the run link of a recording (played again to note its splits)",
+              runRecording)
+        .text("--levels", "FILE", "with --run-link: the levels it was played on (default the game's own)",
+              levelsFile)
         .argument("level file", levelFile, false);
     if (const auto status = cli.parse(args, out, err)) return *status;
+    if (!runRecording.empty()) {
+        if (!levelFile.empty() || link || solve || !fromLink.empty())
+            return cli.fail(err, "--run-link takes no level file and goes with no other option but --levels");
+        return printRunLink(cli, runRecording, levelsFile, out, err);
+    }
+    if (!levelsFile.empty()) return cli.fail(err, "--levels goes with --run-link");
     if (!fromLink.empty()) {
         if (!levelFile.empty() || link || solve)
             return cli.fail(err, "--from-link takes no level file and goes with no other option");

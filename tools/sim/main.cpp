@@ -9,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "game/Rules.h"
 #include "record/Recorder.h"
+#include "platform/scripted/RunCheck.h"
 #include "platform/scripted/Simulation.h"
 #include "record/TraceCompare.h"
 #include "sim/Trace.h"
@@ -100,7 +101,7 @@ private:
 int main(int argc, char** argv) {
     quill::SimOptions options;
     bool trace = false, force = false;
-    std::string levels, levelsLink, scriptPath, expectPath;
+    std::string levels, levelsLink, scriptPath, expectPath, verifyLink;
     double startLevel = 0, startupSeconds = -1;  // as given, or not given
     quill::cli::CommandLine cli("quillibrant-sim", kHead, kTail);
     cli.text("--levels", "FILE", "level file to load instead of assets/level1.txt", levels)
@@ -119,7 +120,11 @@ int main(int argc, char** argv) {
               "this simulator); exit 1 at the first frame that differs",
               expectPath, "a trace file")
         .flag("--force", "replay a recording made on other levels", force)
-        .argument("script", scriptPath);
+        .text("--verify-link", "TEXT",
+              "play a run link again (on its own levels, or the game's, or --levels)\n"
+              "and say whether it is the run it says: exit 0 verified, 1 not",
+              verifyLink, "a run link")
+        .argument("script", scriptPath, false);
     if (const auto status = cli.parse(argc, argv)) return *status;
     const bool clockOptionGiven = startLevel != 0 || startupSeconds >= 0;
     if (startLevel != 0) options.startLevel = static_cast<int>(startLevel);
@@ -127,6 +132,8 @@ int main(int argc, char** argv) {
     // A level file named on the command line must be there: a typo would otherwise run
     // a room with nothing in it (the game's own loader reports nothing).
     if (!levels.empty() && !levelsLink.empty()) return cli.fail("--levels and --levels-link do not go together");
+    if (!verifyLink.empty() && !scriptPath.empty()) return cli.fail("--verify-link takes no script");
+    if (verifyLink.empty() && scriptPath.empty()) return cli.fail("no script given");
     std::string levelsName = levels.empty() ? options.paths.levels : levels;
     if (!levelsLink.empty()) {
         std::string problem;
@@ -139,6 +146,22 @@ int main(int argc, char** argv) {
     } else {
         if (!levels.empty() && !cli.readable(levels)) return cli.cannotRead(levels, "level file");
         options.levels = quill::readLevelNumbers(levelsName);
+    }
+
+    if (!verifyLink.empty()) {
+        std::string problem;
+        const auto run = quill::readRunLink(verifyLink, problem);
+        if (!run) {
+            std::cerr << "quillibrant-sim: " << problem << '\n';
+            return 2;
+        }
+        const quill::RunVerdict verdict = quill::verifyRun(*run, *options.levels);
+        if (verdict.kind == quill::RunVerdict::Kind::OtherLevels) {
+            std::cerr << "quillibrant-sim: " << verdict.text << '\n';
+            return 2;
+        }
+        std::cout << verdict.text << '\n';
+        return verdict.kind == quill::RunVerdict::Kind::Verified ? 0 : 1;
     }
 
     std::string error;

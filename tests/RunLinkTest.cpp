@@ -1,0 +1,144 @@
+// RunLinkTest.cpp — runs that anyone can check: the timer's splits fall on each room's
+// first frame and the ending's, a run link holds a whole game in under 1,000 characters
+// and reads back whole, and playing a run again says "Verified", names the first split
+// where a changed run parts from the game, refuses a run made on other levels, and
+// refuses a broken text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "TestLevels.h"
+#include "platform/scripted/RunCheck.h"
+#include "platform/scripted/Simulation.h"
+#include "record/Recorder.h"
+#include "record/RunLink.h"
+#include "world/LevelLink.h"
+
+namespace quill {
+namespace {
+
+const std::string kRoot = QUILL_SOURCE_DIR;
+
+Script load(const std::string& path) {
+    std::string error;
+    const auto script = loadScript(path, error);
+    EXPECT_TRUE(script.has_value()) << error;
+    return script.value_or(Script{});
+}
+
+LevelNumbers shipped() { return readLevelNumbers(kRoot + "/assets/level1.txt"); }
+
+TEST(RunTimer, SplitsFallOnEachRoomsFirstFrameAndTheEndings) {
+    // The whole game, frame by frame: where the state first shows each room in play, and
+    // the ending, is where the timer splits, each with the state's hash on that frame.
+    SimOptions options;
+    options.screens = true;
+    options.paths.levels = kRoot + "/assets/level1.txt";
+    Simulation sim(options);
+    RunTimer timer;
+    std::vector<Split> seen;
+    int lastRoom = 0;
+    sim.run(load(kRoot + "/examples/whole-game.txt"), [&](const Simulation& s) {
+        timer.frame(s.frames(), s.state());
+        const GameState& g = s.state();
+        if (g.gameFinished && (seen.empty() || seen.back().room != kEndingSplit))
+            seen.push_back({kEndingSplit, s.frames(), stateHash(g)});
+        else if (!g.gameFinished && g.screen == Screen::Play && g.levelNumber != lastRoom)
+            seen.push_back({g.levelNumber, s.frames(), stateHash(g)});
+        if (g.screen == Screen::Play) lastRoom = g.levelNumber;
+    });
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(timer.splits(), seen);
+    EXPECT_TRUE(timer.finished());
+    EXPECT_EQ(timer.time(sim.frames()), seen.back().frame - seen.front().frame) << "the time stops at the ending";
+    EXPECT_EQ(framesAndSeconds(820), "820 frames (6.83 s)");
+}
+
+TEST(RunLink, AWholeGameFitsAndReadsBackWhole) {
+    const Script recording = load(kRoot + "/examples/whole-game.rec");
+    const quill::Run run = runOf(recording, shipped(), false);
+    ASSERT_EQ(run.splits.size(), 6u);
+    const std::string link = runLink(run);
+    EXPECT_LE(link.size(), 1000u);
+    std::printf("[ run link ] the whole-game recording: %zu characters\n", link.size());
+    std::string problem;
+    const auto back = readRunLink(link, problem);
+    ASSERT_TRUE(back.has_value()) << problem;
+    EXPECT_EQ(formatScript(recordingOf(*back)), formatScript(recording));
+    EXPECT_EQ(back->splits, run.splits);
+    EXPECT_EQ(back->end, run.end);
+    EXPECT_FALSE(back->levels.has_value()) << "the shipped levels are named, not carried";
+}
+
+TEST(RunLink, PlayingARunAgainVerifiesItOrNamesWhereItParts) {
+    const Script recording = load(kRoot + "/examples/whole-game.rec");
+    const quill::Run run = runOf(recording, shipped(), false);
+    std::string problem;
+    const quill::Run read = *readRunLink(runLink(run), problem);
+
+    const RunVerdict good = verifyRun(read, shipped());
+    EXPECT_EQ(good.kind, RunVerdict::Kind::Verified);
+    const long time = run.splits.back().frame - run.splits.front().frame;
+    EXPECT_EQ(good.frames, time);
+    EXPECT_EQ(good.text.rfind("Verified: " + framesAndSeconds(time) + "\n  room 1: 0 frames (0.00 s)\n", 0), 0u)
+        << good.text;
+
+    // One key event changed in room 3: the run says what it was before, so the replay
+    // parts from it at room 4's first frame, the first split after the change.
+    quill::Run changed = read;
+    long frame = 0;
+    for (ScriptCommand& c : changed.commands) {
+        if (c.kind == ScriptCommand::Kind::Frames) frame += c.frames;
+        if (c.kind == ScriptCommand::Kind::Event && c.event == EventType::KeyPressed &&
+            frame > run.splits[2].frame + 200) {
+            c.event = EventType::KeyReleased;
+            break;
+        }
+    }
+    const RunVerdict bad = verifyRun(*readRunLink(runLink(changed), problem), shipped());
+    EXPECT_EQ(bad.kind, RunVerdict::Kind::NotVerified);
+    EXPECT_EQ(bad.text.rfind("Not verified: ", 0), 0u) << bad.text;
+    EXPECT_NE(bad.text.find("room 4 (frame " + std::to_string(run.splits[3].frame) + " of the run)"), std::string::npos)
+        << bad.text;
+
+    // On other levels: refused as made on them, unless the run carries its own.
+    testlevels::LevelBlock other;
+    other.floorRow(10);
+    const LevelNumbers otherLevels = levelNumbers(testlevels::format({other}));
+    const RunVerdict elsewhere = verifyRun(read, otherLevels);
+    EXPECT_EQ(elsewhere.kind, RunVerdict::Kind::OtherLevels);
+    EXPECT_NE(elsewhere.text.find("made on other levels"), std::string::npos) << elsewhere.text;
+    const quill::Run carried = runOf(recording, shipped(), true);
+    EXPECT_EQ(verifyRun(*readRunLink(runLink(carried), problem), otherLevels).kind, RunVerdict::Kind::Verified)
+        << problem;
+}
+
+TEST(RunLink, ABrokenTextIsRefusedWithItsReason) {
+    const std::string link = runLink(runOf(load(kRoot + "/examples/level1.txt"), shipped(), false));
+    std::string changed = link;
+    changed[60] = changed[60] == 'A' ? 'B' : 'A';
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"empty", "", "the text is empty"},
+        {"a level link", *levelLink(shipped()), "the run link"},
+        {"no version", link.substr(1), "not a run link"},
+        {"a later version", "3" + link.substr(1), "a later version of the game"},
+        {"cut short", link.substr(0, link.size() - 3), "cut short"},
+        {"one character changed", changed, "changed or broken"},
+        {"a space", link.substr(0, 9) + " " + link.substr(9), "a character that no link has"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(readRunLink(c.text, problem).has_value()) << c.name;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << c.name << ": " << problem;
+    }
+}
+
+}  // namespace
+}  // namespace quill
