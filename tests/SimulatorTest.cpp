@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Replay.h"
+#include "platform/scripted/RunCheck.h"
 #include "ScenarioSupport.h"
 #include "TestLevels.h"
 #include "game/Game.h"
@@ -261,6 +262,42 @@ LevelBlock plainRoom(int itemType = 2) {
 
 // ---------------------------------------------------------------------------------------
 // Command line
+
+// --verify-link plays a run link again: "Verified" with status 0, "Not verified" naming
+// the split with status 1, and status 2 with one line for a run made on other levels or a
+// broken text.
+TEST_F(SimulatorTool, VerifyLinkSaysWhetherTheRunIsWhatItSays) {
+    std::string error;
+    const std::string root = QUILL_SOURCE_DIR;
+    const auto recording = loadScript(root + "/examples/whole-game.rec", error);
+    ASSERT_TRUE(recording.has_value()) << error;
+    const LevelNumbers shipped = readLevelNumbers(root + "/assets/level1.txt");
+    const quill::Run run = runOf(*recording, shipped, false);
+    quill::Run changed = run;
+    for (ScriptCommand& c : changed.commands)
+        if (c.kind == ScriptCommand::Kind::Frames && c.frames > 100) {
+            c.frames += 60;  // a second's pause of the hands, somewhere in room 1
+            break;
+        }
+    struct Case {
+        std::string args;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"--verify-link " + runLink(run), 0, "Verified: " + framesAndSeconds(run.splits.back().frame - run.splits.front().frame) + "\n  room 1: 0 frames (0.00 s)\n", ""},
+        {"--verify-link " + runLink(changed), 1, "Not verified: ", ""},
+        {levels({plainRoom()}) + "--verify-link " + runLink(run), 2, "", "quillibrant-sim: the run was made on other levels"},
+        {"--verify-link " + runLink(run).substr(0, 100), 2, "", "quillibrant-sim: the run link is cut short\n"},
+        {"--verify-link " + runLink(run) + " " + script("frames 1\n"), 2, "", "quillibrant-sim: --verify-link takes no script"},
+    };
+    for (const Case& c : cases) {
+        const SimRun r = runSim(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    }
+}
 
 TEST_F(SimulatorTool, HelpListsEveryOption) {
     const SimRun r = runSim("--help");
