@@ -30,7 +30,7 @@ public:
     FrameInput nextFrame() override { return sim_.input.nextFrame(music()); }
     void takeEvents(std::vector<Event>&) override {}
     SoundStatus music() const override { return sim_.music(); }
-    void show(const FrameOutput& output, const GameState&) override { sim_.sounds.play(output); }
+    void show(const FrameInput&, const FrameOutput& output, const GameState&) override { sim_.sounds.play(output); }
 
 private:
     Simulation& sim_;

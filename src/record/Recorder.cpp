@@ -39,6 +39,19 @@ bool Recorder::open(const std::string& path, const std::string& levelsSha256, in
     return true;
 }
 
+void Recorder::keepInMemory(const std::string& levelsSha256, int startLevel) {
+    header_.levelsSha256 = levelsSha256;
+    header_.startLevel = startLevel;
+}
+
+std::string Recorder::text() const {
+    if (pendingFrames_ == 0) return buffer_;
+    ScriptCommand run;
+    run.kind = ScriptCommand::Kind::Frames;
+    run.frames = pendingFrames_;
+    return buffer_ + formatCommand(run) + '\n';
+}
+
 void Recorder::writePendingFrames() {
     if (pendingFrames_ == 0) return;
     ScriptCommand run;

@@ -35,6 +35,11 @@ public:
     // play begins on.
     bool open(const std::string& path, const std::string& levelsSha256, int startLevel, std::string& error);
 
+    // Keeps the recording in memory instead of a file (the best run's): text() has it.
+    void keepInMemory(const std::string& levelsSha256, int startLevel);
+    // The recording so far, when kept in memory.
+    std::string text() const;
+
     // One displayed frame: what the rules read from outside in it, and whether the title
     // or the intro read the start-up clock in it (FrameOutput::readClock).
     void frame(const FrameInput& input, bool readClock);

@@ -77,7 +77,7 @@ void Session::run(Game& game, FrontEnd& frontEnd) {
     FrameInput input;
     while (!game.finished() && stopSignal == 0 && nextInput(frontEnd, input)) {
         const FrameOutput output = game.step(input);
-        frontEnd.show(output, game.state);
+        frontEnd.show(input, output, game.state);
         frameShown(input, output, game.state, frontEnd.music());
     }
     end();

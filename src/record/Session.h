@@ -42,8 +42,9 @@ public:
     virtual void takeEvents(std::vector<Event>& events) = 0;
     // The music as the device reports it.
     virtual SoundStatus music() const = 0;
-    // Plays the frame's sounds and shows its picture.
-    virtual void show(const FrameOutput& output, const GameState& state) = 0;
+    // Plays the frame's sounds and shows its picture (the frame's input and the state after
+    // it are there for what the front end shows besides).
+    virtual void show(const FrameInput& input, const FrameOutput& output, const GameState& state) = 0;
 };
 
 class Session {

@@ -13,6 +13,8 @@
 #include "toolkit/Assets.h"
 #include "platform/sfml/Desktop.h"
 #include "platform/sfml/DisplayCheck.h"
+#include "record/Racing.h"
+#include "record/Recorder.h"
 #include "record/Session.h"
 #include "world/LevelLink.h"
 
@@ -90,12 +92,46 @@ bool readLevels(const std::string& file, const std::string& link, const quill::A
     return true;
 }
 
+// The ghost asked for: "best" (the best run kept on these levels), a recording file, or a
+// run link. False, said in one line, when it cannot be had.
+bool ghostOf(const std::string& what, const quill::LevelNumbers& levels, quill::RacingOptions& racing) {
+    std::string error;
+    if (what == "best") {
+        if (!racing.best) {
+            std::fprintf(stderr, "%s: --ghost best: no best run on these levels yet (%s)\n", kProgram,
+                         quill::bestRunPath(racing.levelsSha256).c_str());
+            return false;
+        }
+        racing.ghost = quill::Ghost::ofRecording(quill::recordingOf(*racing.best), levels);
+        return true;
+    }
+    std::optional<quill::Script> recording;
+    struct stat st {};
+    if (stat(what.c_str(), &st) == 0) {
+        recording = quill::loadScript(what, error);
+    } else if (const auto run = quill::readRunLink(what, error)) {
+        if (run->levels && !(*run->levels == levels)) error = "--ghost: the run link was made on other levels";
+        else recording = quill::recordingOf(*run);
+    }
+    if (recording && recording->recording && recording->recording->levelsSha256 != racing.levelsSha256) {
+        error = "--ghost " + what + ": made on other levels than these";
+        recording.reset();
+    }
+    if (!recording) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return false;
+    }
+    racing.ghost = quill::Ghost::ofRecording(*recording, levels);
+    return true;
+}
+
 int main(int argc, char** argv) {
     quill::WindowOptions window;
     quill::SessionOptions recordings;
     std::string levelsFile, levelsLink;
     double startLevel = 0;
-    bool version = false;
+    bool version = false, timer = false;
+    std::string ghost;
     const auto file = "a file name";
     quill::cli::CommandLine cli(kProgram, kHead, kKeys);
     cli.whole("--scale", "N", "a whole number from 1 to 8",
@@ -116,6 +152,11 @@ int main(int argc, char** argv) {
                "begin play at level N (1.." + std::to_string(quill::kLastLevel) +
                    "): level 1 as at start-up, 2..5 as after a level change",
                1, quill::kLastLevel, startLevel)
+        .flag("--timer", "show the run's time and its splits, beside the best run's", timer)
+        .text("--ghost", "WHAT",
+              "replay another run behind Vodiv, room by room: best (your best\n"
+              "on these levels), a recording FILE, or a run link",
+              ghost, "best, a recording or a run link")
         .flag("--version", "print the version and exit", version);
     if (const auto status = cli.parse(argc, argv)) return *status;
     if (version) {
@@ -124,6 +165,11 @@ int main(int argc, char** argv) {
     }
     if (!levelsFile.empty() && !levelsLink.empty())
         return cli.fail("--levels and --levels-link do not go together");
+    struct stat ghostFile {};
+    if (!ghost.empty() && ghost != "best" && stat(ghost.c_str(), &ghostFile) == 0 && ghost[0] != '/') {
+        std::vector<char> cwd(4096);
+        if (getcwd(cwd.data(), cwd.size()) != nullptr) ghost = std::string(cwd.data()) + "/" + ghost;
+    }
     nameFilesWhereStarted(recordings, levelsFile);
     useInstalledData();
     const quill::AssetPaths paths;
@@ -141,7 +187,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
         return 1;
     }
+    quill::RacingOptions racing;
+    racing.timer = timer;
+    racing.levelsSha256 = quill::levelsSha256(levels);
+    racing.startLevel = session.startLevel();
+    racing.best = quill::loadBestRun(racing.levelsSha256);
+    if (!ghost.empty() && !ghostOf(ghost, levels, racing)) return 2;
     quill::SfmlPlatform platform(window);
-    quill::runDesktopGame(platform, session, paths, levels);
+    quill::runDesktopGame(platform, session, paths, levels, std::move(racing));
     return 0;  // a normal quit is a success
 }

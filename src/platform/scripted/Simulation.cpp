@@ -29,6 +29,7 @@ bool Simulation::stopped() const {
 
 bool Simulation::runFrame(const FrameInput& in) {
     if (stopped()) return false;
+    lastInput_ = in;
     lastOutput_ = game.step(in);
     sounds.play(lastOutput_);
     ++frames_;

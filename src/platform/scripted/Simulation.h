@@ -50,7 +50,8 @@ public:
     bool stopped() const;
     long frames() const { return frames_; }
     const GameState& state() const { return game.state; }
-    // What the last frame asked of the devices, and the music's status after it.
+    // The last frame's input, what it asked of the devices, and the music's status after it.
+    const FrameInput& lastInput() const { return lastInput_; }
     const FrameOutput& lastOutput() const { return lastOutput_; }
     SoundStatus music() const { return sounds.status(SoundId::Music); }
     // Whether the last frame started `id`.
@@ -67,6 +68,7 @@ public:
 private:
     long maxFrames_;
     long frames_ = 0;
+    FrameInput lastInput_;
     FrameOutput lastOutput_;
 };
 

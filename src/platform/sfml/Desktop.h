@@ -5,6 +5,7 @@
 
 #include "toolkit/Assets.h"
 #include "platform/sfml/SfmlPlatform.h"
+#include "record/Racing.h"
 #include "record/Session.h"
 
 namespace quill {
@@ -13,7 +14,9 @@ namespace quill {
 // session's start level (2..5 as after a level change), until it quits, the replay runs
 // out or a signal stops it. Start-up loads in the game's order: the clock first (the time
 // spent loading counts against the title), then the window, the font, the sounds, the
-// room's sheet, the actors' sheet.
-void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths, const LevelNumbers& levels);
+// room's sheet, the actors' sheet. `racing` says what the racer sees beside the game: the
+// timer, a ghost; a whole run that beats the best on these levels is kept (Racing.h).
+void runDesktopGame(SfmlPlatform& window, Session& session, const AssetPaths& paths, const LevelNumbers& levels,
+                    RacingOptions racing = {});
 
 }  // namespace quill

@@ -296,6 +296,12 @@ void SfmlPlatform::text(std::string_view text, float x, float y, unsigned size, 
     window_->draw(t);
 }
 
+float SfmlPlatform::textWidth(std::string_view text, unsigned size) const {
+    if (!font_) return 0;
+    const sf::Text t(sf::String::fromUtf8(text.begin(), text.end()), *font_, size);
+    return t.getLocalBounds().left + t.getLocalBounds().width;
+}
+
 void SfmlPlatform::rect(float x, float y, float width, float height, Color color) {
     if (!window_) return;
     sf::RectangleShape shape(sf::Vector2f(width, height));

@@ -78,6 +78,10 @@ public:
     void draw(const Picture& picture);
     void display();
 
+    // The picture's width in window pixels (640 times its scale).
+    int pictureWidth() const { return picture_.width; }
+    // How wide `text` is at character size `size`, in window pixels.
+    float textWidth(std::string_view text, unsigned size) const;
     // Reads back the window's current picture (for screenshots and tests).
     sf::Image capture() const;
     // Whether the frame pacing uses SFML's own limit instead of ours (for comparison).

@@ -1,0 +1,135 @@
+// Racing.cpp — see Racing.h.
+#include "record/Racing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quill {
+namespace {
+
+// "+0.25 s" / "-1.00 s": a difference in time from the best's.
+std::string difference(long frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.2f s", static_cast<double>(frames) / kFrameRate);
+    return text;
+}
+
+std::string seconds(long frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / kFrameRate);
+    return text;
+}
+
+}  // namespace
+
+long runTime(const Run& run) {
+    if (run.splits.empty() || run.splits.back().room != kEndingSplit) return -1;
+    return run.splits.back().frame - run.splits.front().frame;
+}
+
+Racing::Racing(RacingOptions options) : options_(std::move(options)) {
+    recording_.keepInMemory(options_.levelsSha256, options_.startLevel);
+}
+
+void Racing::frame(const FrameInput& input, bool readClock, const GameState& state) {
+    ++frames_;
+    recording_.frame(input, readClock);
+    timer_.frame(frames_, state);
+    if (options_.ghost) options_.ghost->follow(state);
+}
+
+void Racing::decorate(Picture& picture) const {
+    if (!options_.ghost) return;
+    if (const auto ghost = options_.ghost->sprite()) drawBehindVodiv(picture, *ghost);
+}
+
+std::vector<TimerLine> Racing::timerLines() const {
+    std::vector<TimerLine> lines;
+    if (!options_.timer) return lines;
+    const long time = timer_.time(frames_);
+    lines.push_back({seconds(time) + "  " + std::to_string(time), 0});
+    const Run* best = options_.best ? &*options_.best : nullptr;
+    for (const Split& s : timer_.splits()) {
+        TimerLine line{splitName(s.room) + "  " + seconds(timer_.splitTime(s)), 0};
+        if (best && !best->splits.empty())
+            for (const Split& b : best->splits)
+                if (b.room == s.room) {
+                    const long diff = timer_.splitTime(s) - (b.frame - best->splits.front().frame);
+                    line.text += "  " + difference(diff);
+                    line.tone = diff < 0 ? -1 : diff > 0 ? 1 : 0;
+                }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<Run> Racing::newBest() {
+    if (bestTaken_ || !timer_.finished()) return std::nullopt;
+    bestTaken_ = true;
+    if (timer_.splits().front().room != 1) return std::nullopt;  // a whole run only
+    std::istringstream text(recording_.text());
+    std::string error;
+    const std::optional<Script> script = parseScript(text, "run", error);
+    if (!script || !script->recording) return std::nullopt;
+    Run run;
+    run.header = *script->recording;
+    run.commands = script->commands;
+    run.splits = timer_.splits();
+    run.end = Split{0, run.splits.back().frame, run.splits.back().hash};
+    if (options_.best && runTime(*options_.best) >= 0 && runTime(*options_.best) <= runTime(run)) return std::nullopt;
+    options_.best = run;
+    return run;
+}
+
+std::string bestRunPath(const std::string& levelsSha256) {
+    std::string data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') data = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') data = std::string(home) + "/.local/share";
+    else return "";
+    return data + "/quillibrant/best/" + levelsSha256 + ".run";
+}
+
+std::optional<Run> loadBestRun(const std::string& levelsSha256) {
+    const std::string path = bestRunPath(levelsSha256);
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path);
+    std::string link;
+    if (!std::getline(in, link)) return std::nullopt;
+    std::string problem;
+    std::optional<Run> run = readRunLink(link, problem);
+    if (!run || run->header.levelsSha256 != levelsSha256) return std::nullopt;
+    return run;
+}
+
+bool saveBestRun(const Run& run, std::string& error) {
+    const std::string path = bestRunPath(run.header.levelsSha256);
+    if (path.empty()) {
+        error = "no folder to keep the best run in (neither XDG_DATA_HOME nor HOME is set)";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Written beside, then moved into place: a run half written never replaces the best.
+    const std::string partial = path + ".new";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << runLink(run) << '\n';
+        if (!out.flush()) {
+            error = partial + ": cannot keep the best run (" + std::strerror(errno) + ")";
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        error = path + ": cannot keep the best run (" + ec.message() + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quill

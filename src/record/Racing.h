@@ -1,0 +1,73 @@
+// Racing.h — what a front end shows a racer beside the game: the timer with its splits,
+// each beside the difference from the best run's; a ghost of another run; and the run
+// itself, recorded as it goes, to keep when it beats the best. None of it touches the
+// rules: it reads each frame's input and the state after it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/Frame.h"
+#include "game/GameState.h"
+#include "game/Picture.h"
+#include "record/Ghost.h"
+#include "record/Recorder.h"
+#include "record/RunLink.h"
+#include "toolkit/RunTimer.h"
+
+namespace quill {
+
+struct RacingOptions {
+    bool timer = false;           // show the timer and its splits
+    std::optional<Ghost> ghost;   // the other run shown behind Vodiv
+    std::optional<Run> best;      // the best run so far on these levels, to compare with
+    std::string levelsSha256;     // the levels played (levelsSha256 of record/Recorder.h)
+    int startLevel = 1;           // the level play begins on
+};
+
+// One line of the timer: its text, and whether it is ahead of the best (-1), behind (1)
+// or neither (0).
+struct TimerLine {
+    std::string text;
+    int tone = 0;
+};
+
+class Racing {
+public:
+    explicit Racing(RacingOptions options);
+
+    // After every frame shown: its input, whether the screens read the clock in it, and
+    // the state after it.
+    void frame(const FrameInput& input, bool readClock, const GameState& state);
+    // The ghost, behind Vodiv, into the frame's picture.
+    void decorate(Picture& picture) const;
+    // The timer's lines: the run's time, then each split with its difference from the
+    // best run's (nothing when the timer is off).
+    std::vector<TimerLine> timerLines() const;
+    // The run just finished, when it is a whole run (from room 1) that beats the best
+    // (or there was none); once.
+    std::optional<Run> newBest();
+
+    const RunTimer& timer() const { return timer_; }
+
+private:
+    RacingOptions options_;
+    RunTimer timer_;
+    Recorder recording_;
+    long frames_ = 0;
+    bool bestTaken_ = false;
+};
+
+// The run's time as the timer gives it: from its first split to the ending's.
+long runTime(const Run& run);
+
+// Where the desktop keeps the best run of each level file: DATA/quillibrant/best/SHA.run,
+// DATA being $XDG_DATA_HOME, else ~/.local/share ("" when neither is known).
+std::string bestRunPath(const std::string& levelsSha256);
+// The best run kept for these levels, if one is (and reads).
+std::optional<Run> loadBestRun(const std::string& levelsSha256);
+// Keeps `run` as the best on its levels; false with `error` set when it cannot be written.
+bool saveBestRun(const Run& run, std::string& error);
+
+}  // namespace quill
