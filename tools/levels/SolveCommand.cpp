@@ -39,6 +39,9 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                "how greedy the search is, in tenths (default 15: shorter\n"
                "solutions; higher: faster, longer solutions)",
                0, 100, weightTenths)
+        .whole("--refine", "S", "a whole number of states",
+               "states searched on after the first way through, for a shorter\n"
+               "one (default 20000)", 0, 1e8, options.refineStates)
         .whole("--threads", "T", "a whole number from 1 to 64",
                "threads that simulate (default: two where there are two cores;\n"
                "the answer is the same with any number)",

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <queue>
@@ -458,12 +457,54 @@ public:
         return node(c, r, std::min(top, r), std::clamp(air, 0, air_), dir, jumped);
     }
 
+    // Every node of the tiles of `start` (frames from the tile's centre into the target,
+    // infinite where it is none) at that figure.
+    std::vector<float> atTiles(const std::array<float, kTileCount>& start) const {
+        std::vector<float> d(static_cast<std::size_t>(nodeCount()), kInfinite);
+        for (int i = 0; i < kTileCount; ++i) {
+            const float s = start[static_cast<std::size_t>(i)];
+            const int c = i / kGridRows, r = i % kGridRows;
+            if (!open(c, r) || !std::isfinite(s)) continue;
+            for (int top = 0; top <= r; ++top)
+                for (int air = 0; air <= air_; ++air)
+                    for (int dir = -1; dir <= 1; ++dir)
+                        for (bool jumped : {false, true}) d[static_cast<std::size_t>(node(c, r, top, air, dir, jumped))] = s;
+        }
+        return d;
+    }
+
     // Frames from every node to the target, by Dijkstra over the model run backwards;
-    // `start` gives each tile's frames from its centre into the target (infinite where it
-    // is none).
-    std::vector<float> framesTo(const std::array<float, kTileCount>& start) const {
+    // `start` gives the frames still needed at the target's nodes (infinite elsewhere).
+    std::vector<float> framesTo(std::vector<float> d) const {
+        if (back_.empty()) turnRound();
         const int n = nodeCount();
-        // The steps forwards, then turned round.
+        using Entry = std::pair<float, std::int32_t>;
+        std::vector<Entry> heap;
+        heap.reserve(static_cast<std::size_t>(n));
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>{}, std::move(heap));
+        for (int k = 0; k < n; ++k)
+            if (std::isfinite(d[static_cast<std::size_t>(k)])) queue.push({d[static_cast<std::size_t>(k)], k});
+        while (!queue.empty()) {
+            const auto [dist, k] = queue.top();
+            queue.pop();
+            if (dist > d[static_cast<std::size_t>(k)]) continue;
+            for (std::int32_t e = first_[static_cast<std::size_t>(k)]; e < first_[static_cast<std::size_t>(k) + 1]; ++e) {
+                const auto [from, cost] = back_[static_cast<std::size_t>(e)];
+                const float nd = dist + cost;
+                if (nd < d[static_cast<std::size_t>(from)]) {
+                    d[static_cast<std::size_t>(from)] = nd;
+                    queue.push({nd, from});
+                }
+            }
+        }
+        return d;
+    }
+
+private:
+    // The model's steps, turned round: for each node, the nodes that step into it and
+    // what the step costs (built once, on the first search over the model).
+    void turnRound() const {
+        const int n = nodeCount();
         std::vector<std::int32_t> count(static_cast<std::size_t>(n) + 1, 0);
         std::array<std::pair<std::int32_t, float>, 4> none;
         none.fill({-1, 0.0f});
@@ -492,58 +533,15 @@ public:
                             }
             }
         for (int i = 0; i < n; ++i) count[static_cast<std::size_t>(i) + 1] += count[static_cast<std::size_t>(i)];
-        std::vector<std::pair<std::int32_t, float>> back(static_cast<std::size_t>(count[static_cast<std::size_t>(n)]));
+        back_.assign(static_cast<std::size_t>(count[static_cast<std::size_t>(n)]), {0, 0.0f});
         std::vector<std::int32_t> fill(count.begin(), count.end() - 1);
         for (int from = 0; from < n; ++from)
             for (const auto& [to, cost] : next[static_cast<std::size_t>(from)])
-                if (to >= 0) back[static_cast<std::size_t>(fill[static_cast<std::size_t>(to)]++)] = {from, cost};
-
-        std::vector<float> d(static_cast<std::size_t>(n), kInfinite);
-        using Entry = std::pair<float, std::int32_t>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-        for (int i = 0; i < kTileCount; ++i) {
-            const float s = start[static_cast<std::size_t>(i)];
-            const int c = i / kGridRows, r = i % kGridRows;
-            if (!open(c, r) || !std::isfinite(s)) continue;
-            for (int top = 0; top <= r; ++top)
-                for (int air = 0; air <= air_; ++air)
-                    for (int dir = -1; dir <= 1; ++dir)
-                        for (bool jumped : {false, true}) {
-                            const int k = node(c, r, top, air, dir, jumped);
-                            d[static_cast<std::size_t>(k)] = s;
-                            queue.push({s, k});
-                        }
-        }
-        while (!queue.empty()) {
-            const auto [dist, k] = queue.top();
-            queue.pop();
-            if (dist > d[static_cast<std::size_t>(k)]) continue;
-            for (std::int32_t e = count[static_cast<std::size_t>(k)]; e < count[static_cast<std::size_t>(k) + 1]; ++e) {
-                const auto [from, cost] = back[static_cast<std::size_t>(e)];
-                const float nd = dist + cost;
-                if (nd < d[static_cast<std::size_t>(from)]) {
-                    d[static_cast<std::size_t>(from)] = nd;
-                    queue.push({nd, from});
-                }
-            }
-        }
-        return d;
+                if (to >= 0) back_[static_cast<std::size_t>(fill[static_cast<std::size_t>(to)]++)] = {from, cost};
+        first_ = std::move(count);
     }
 
-    void trace(const std::vector<float>& d, int k) const {
-        for (int step = 0; step < 200 && k >= 0; ++step) {
-            const int tile = k / 2 / 3 / (air_ + 1) / kTops;
-            const Parts pp = parts(k);
-            std::fprintf(stderr, "  (%d,%d) top %d air %d dir %d j %d  d %.1f\n", tile / kGridRows, tile % kGridRows, pp.top, pp.air, pp.dir, (int)pp.jumped, d[static_cast<std::size_t>(k)]);
-            const int c = tile / kGridRows, r = tile % kGridRows;
-            int bestK = -1; float bestD = d[static_cast<std::size_t>(k)];
-            const auto tryk = [&](int to, float cost) { if (to >= 0 && d[static_cast<std::size_t>(to)] + cost <= bestD + 1e-3f && d[static_cast<std::size_t>(to)] < d[static_cast<std::size_t>(k)]) { bestD = d[static_cast<std::size_t>(to)] + cost; bestK = to; } };
-            for (int dd : {-1, 1}) { int left = 0; if (open(c + dd, r) && across(c, r, pp.air, pp.dir, dd, left)) tryk(enter(c + dd, r, pp.top, left, dd, pp.jumped), f_.across + turn(pp.dir, dd)); }
-            if (open(c, r + 1)) tryk(enter(c, r + 1, r + 1, pp.air + 1, pp.dir, true), f_.down);
-            if (open(c, r - 1) && r - 1 >= pp.top) tryk(enter(c, r - 1, pp.top, pp.jumped ? pp.air : jumpAir(pp.dir), pp.dir, true), f_.up);
-            k = bestK;
-        }
-    }
+public:
 
     // Frames from Vodiv's centre (cx, cy) to the target of `d`, through his own tile or
     // one beside it, so that the figure changes smoothly within a tile. `top` and `air`
@@ -581,6 +579,8 @@ private:
     RouteFigures f_;
     int air_;
     std::array<std::int8_t, kTileCount> landingTop_{};
+    mutable std::vector<std::int32_t> first_;                  // turnRound's lists: node k's
+    mutable std::vector<std::pair<std::int32_t, float>> back_;  // are back_[first_[k] .. first_[k+1])
 };
 
 // Tiles that hold a place of Vodiv's centre within `reach` of any of `points` (with a
@@ -604,25 +604,34 @@ std::array<float, kTileCount> reachTargets(const std::vector<std::pair<float, fl
     return start;
 }
 
-// The model's maps for one layout of tiles and one place of the item (or, once it is
-// used, of the goal marker).
+// A route model of one layout of tiles, and its maps to the places aimed for.
+struct ModelMaps {
+    Layout solid;
+    std::unique_ptr<RouteModel> model;
+    struct Target {
+        float x, y;                  // the goal marker's or the item's centre
+        const std::vector<float>* onward;  // for the item: the goal's map after its use
+        std::vector<float> frames;
+    };
+    std::vector<std::unique_ptr<Target>> targets;
+};
+
+// What the estimate of a state reads: for one layout of tiles and one place of the item
+// (or, once it is used, of the goal marker).
 struct Maps {
     bool itemUsed = false;
     std::uint32_t layout = 0;
     float itemX = 0, itemY = 0;
-    std::unique_ptr<RouteModel> now;       // the room as it is
-    std::unique_ptr<RouteModel> after;     // as the item leaves it (the same once used)
-    std::vector<float> toItem;             // before use: frames into the item's reach
-    std::vector<float> toGoal;             // over `after`: frames into the goal's reach
-    float itemToGoal = kInfinite;          // from the item's reach on to the goal's
+    const RouteModel* now = nullptr;       // the room as it is
+    const RouteModel* after = nullptr;     // as the item leaves it (the same once used)
+    const std::vector<float>* toGoal = nullptr;   // over `after`: frames into the goal's reach
+    const std::vector<float>* viaItem = nullptr;  // before use: into the item's reach, then on to the goal's
 };
 
 class Estimator {
 public:
-    // `origin`: the level's first state, from which the places Vodiv can reach are flooded.
-    Estimator(float rise, const BodyBox& body, std::vector<TileMap> const* layouts, const GameState& origin)
-        : figures_(routeFigures(rise)), body_(body), layouts_(layouts), originX_(origin.player.x + kCentreOffset),
-          originY_(origin.player.y + kCentreOffset) {}
+    Estimator(float rise, const BodyBox& body, std::vector<TileMap> const* layouts)
+        : figures_(routeFigures(rise)), body_(body), layouts_(layouts) {}
 
     // Frames still needed, estimated; infinite when the model shows the level cannot be
     // finished from this state (only said where that is sure: see `dead`).
@@ -635,16 +644,17 @@ public:
         bool jumped = false;
         motionLeft(*m.now, p, cy, top, air, jumped);
         if (!g.goalMarker.itemUsed) {
-            const float toItem = centreDistance(p.x, p.y, g.actionItem.x, g.actionItem.y) < kNear
-                                     ? 0.0f
-                                     : m.now->framesFrom(m.toItem, cx, cy, top, air, jumped, p.vx);
-            if (std::getenv("TRACE")) { std::fprintf(stderr, "toItem %.1f itemToGoal %.1f turns %d\n", toItem, m.itemToGoal, turnsLeft(g)); m.now->trace(m.toItem, m.now->enter(tileColumn(cx), tileRowOf(cy), top, air, 0, jumped)); }
-            if (!std::isfinite(toItem) || !std::isfinite(m.itemToGoal)) return kUnknownDistance;
-            return toItem + static_cast<float>(turnsLeft(g)) + m.itemToGoal + kFadeFrames;
+            // Within reach, the rest of the turn and on from here; else into the reach and
+            // on from where he reaches it.
+            const float rest = centreDistance(p.x, p.y, g.actionItem.x, g.actionItem.y) < kNear
+                                   ? m.after->framesFrom(*m.toGoal, cx, cy, top, air, jumped, p.vx)
+                                   : m.now->framesFrom(*m.viaItem, cx, cy, top, air, jumped, p.vx);
+            if (!std::isfinite(rest)) return kUnknownDistance;
+            return rest + static_cast<float>(turnsLeft(g)) + kFadeFrames;
         }
         const float toGoal = centreDistance(p.x, p.y, g.goalMarker.x, g.goalMarker.y) < kGoalReach
                                  ? 0.0f
-                                 : m.after->framesFrom(m.toGoal, cx, cy, top, air, jumped, p.vx);
+                                 : m.after->framesFrom(*m.toGoal, cx, cy, top, air, jumped, p.vx);
         if (!std::isfinite(toGoal)) return kUnknownDistance;
         return toGoal + kFadeFrames;
     }
@@ -676,7 +686,16 @@ private:
 
     const Maps& mapsFor(const GameState& g, std::uint32_t layout) {
         const bool used = g.goalMarker.itemUsed;
-        const float ix = used ? 0 : std::round(g.actionItem.x), iy = used ? 0 : std::round(g.actionItem.y);
+        // A falling item is aimed for where it will rest.
+        Prop item = g.actionItem;
+        if (!used && (item.vx != 0 || item.vy != 0)) {
+            const auto path = pathToRest(item, (*layouts_)[layout]);
+            if (!path.empty()) {
+                item.x = path.back().first - kCentreOffset;
+                item.y = path.back().second - kCentreOffset;
+            }
+        }
+        const float ix = used ? 0 : item.x, iy = used ? 0 : item.y;
         if (last_ && last_->itemUsed == used && last_->layout == layout && last_->itemX == ix && last_->itemY == iy)
             return *last_;
         for (const auto& m : cache_)
@@ -687,43 +706,55 @@ private:
         m->itemX = ix;
         m->itemY = iy;
         const TileMap& map = (*layouts_)[layout];
-        const Layout solid = solidTiles(map);
-        m->now = std::make_unique<RouteModel>(~solid, solid, figures_);
+        ModelMaps& now = modelFor(solidTiles(map));
+        m->now = now.model.get();
         TileMap afterMap = map;
         int column = 0, row = 0;
-        if (!used && g.actionItem.type == kTurningItem && tileUnderCentre(g.actionItem.x, g.actionItem.y, column, row))
+        if (!used && item.type == kTurningItem && tileUnderCentre(item.x, item.y, column, row))
             afterMap.at(column, row).solid = false;
-        const Layout afterSolid = solidTiles(afterMap);
-        m->after = std::make_unique<RouteModel>(~afterSolid, afterSolid, figures_);
+        ModelMaps& after = modelFor(solidTiles(afterMap));
+        m->after = after.model.get();
         const GoalMarker goal = restingPlace(g.goalMarker, afterMap);
-        m->toGoal = m->after->framesTo(
-            reachTargets({{goal.x + kCentreOffset, goal.y + kCentreOffset}}, kGoalReach, afterSolid, body_));
-        if (!used) {
-            const auto itemTargets =
-                reachTargets({{g.actionItem.x + kCentreOffset, g.actionItem.y + kCentreOffset}}, kNear, solid, body_);
-            m->toItem = m->now->framesTo(itemTargets);
-            // From the item's reach on, as far as Vodiv can be there: not behind the
-            // wall the item is set in, say.
-            const ReachModel reach(~solid, solid, figures_.rise);
-            const Layout reachable = reach.flood(std::clamp(tileColumn(originX_), 0, kGridColumns - 1),
-                                                 std::clamp(tileRowOf(originY_), 0, kGridRows - 1),
-                                                 topFrom(originY_, figures_.rise));
-            for (int i = 0; i < kTileCount; ++i) {
-                if (!std::isfinite(itemTargets[static_cast<std::size_t>(i)]) || !reachable[static_cast<std::size_t>(i)]) continue;
-                const int c = i / kGridRows, r = i % kGridRows;
-                for (int dir = -1; dir <= 1; ++dir)
-                    m->itemToGoal = std::min(m->itemToGoal, m->toGoal[static_cast<std::size_t>(
-                                                                m->after->enter(c, r, r, 0, dir, true))]);
-            }
-        }
+        const auto& toGoal = targetOf(after, goal.x + kCentreOffset, goal.y + kCentreOffset, nullptr);
+        m->toGoal = &toGoal.frames;
+        // Before use: into the item's reach at some node, then on from that node over the
+        // room as the item leaves it (both models number their nodes alike).
+        if (!used) m->viaItem = &targetOf(now, item.x + kCentreOffset, item.y + kCentreOffset, &toGoal.frames).frames;
         cache_.push_back(std::move(m));
         return *(last_ = cache_.back().get());
+    }
+
+    ModelMaps& modelFor(const Layout& solid) {
+        for (const auto& m : models_)
+            if (m->solid == solid) return *m;
+        auto m = std::make_unique<ModelMaps>();
+        m->solid = solid;
+        m->model = std::make_unique<RouteModel>(~solid, solid, figures_);
+        models_.push_back(std::move(m));
+        return *models_.back();
+    }
+
+    // The map into the reach of the goal marker at (x, y) (`onward` null), or into the
+    // item's reach and on by `onward`.
+    const ModelMaps::Target& targetOf(ModelMaps& m, float x, float y, const std::vector<float>* onward) {
+        for (const auto& t : m.targets)
+            if (t->x == x && t->y == y && t->onward == onward) return *t;
+        auto t = std::make_unique<ModelMaps::Target>();
+        t->x = x;
+        t->y = y;
+        t->onward = onward;
+        std::vector<float> start = m.model->atTiles(reachTargets({{x, y}}, onward ? kNear : kGoalReach, m.solid, body_));
+        if (onward)
+            for (std::size_t k = 0; k < start.size(); ++k) start[k] += (*onward)[k];
+        t->frames = m.model->framesTo(std::move(start));
+        m.targets.push_back(std::move(t));
+        return *m.targets.back();
     }
 
     RouteFigures figures_;
     BodyBox body_;
     const std::vector<TileMap>* layouts_;
-    float originX_, originY_;
+    std::vector<std::unique_ptr<ModelMaps>> models_;
     std::vector<std::unique_ptr<Maps>> cache_;
     const Maps* last_ = nullptr;
 };
@@ -1080,6 +1111,7 @@ private:
     void merge(const Successor& s, std::int32_t parent);
     std::uint32_t layoutOf(const TileMap& map, std::uint32_t hint);
     bool pop(OpenEntry& top);
+    void reweigh(float weight);
 
     const int level_;
     const LevelNumbers& file_;
@@ -1093,6 +1125,8 @@ private:
     HashIndex neighbours_;    // neighbourhood -> the fewest frames it was entered with
     std::vector<FutureKey> keys_;
     std::vector<std::int32_t> parent_, g_, slot_;
+    std::vector<float> h_;
+    float weight_ = 1;
     std::vector<std::uint8_t> stepKeys_, stepFrames_;
     std::vector<std::uint64_t> neighbourhood_;
     std::priority_queue<OpenEntry> first_, waiting_;
@@ -1191,6 +1225,7 @@ void Search::merge(const Successor& s, std::int32_t parent) {
         parent_.push_back(0);
         g_.push_back(0);
         slot_.push_back(-1);
+        h_.push_back(0);
         stepKeys_.push_back(0);
         stepFrames_.push_back(0);
         neighbourhood_.push_back(neighbourhood(g, layout));
@@ -1198,6 +1233,7 @@ void Search::merge(const Successor& s, std::int32_t parent) {
     const float h = estimator_->estimate(g, layout);
     if (std::getenv("DUMPH") && g.actionItem.sprite.angle != 0) std::fprintf(stderr, "H %.1f %.1f angle %.1f h %.1f g %d fresh %d\n", g.player.x, g.player.y, g.actionItem.sprite.angle, h, gFrames, (int)fresh);
     const auto i = static_cast<std::size_t>(id);
+    h_[i] = h;
     parent_[i] = parent;
     g_[i] = gFrames;
     stepKeys_[i] = s.keys;
@@ -1207,12 +1243,28 @@ void Search::merge(const Successor& s, std::int32_t parent) {
     if (g.levelComplete && (bestGoal_ < 0 || gFrames < g_[static_cast<std::size_t>(bestGoal_)])) bestGoal_ = id;
     bool freshHood = false;
     std::int32_t& hoodBest = neighbours_.find(neighbourhood_[i], gFrames, freshHood);
-    const OpenEntry entry{static_cast<float>(gFrames) + options_.weight * h, gFrames, id};
+    const OpenEntry entry{static_cast<float>(gFrames) + weight_ * h, gFrames, id};
     if (freshHood || gFrames < hoodBest) {
         hoodBest = gFrames;
         first_.push(entry);
     } else {
         waiting_.push(entry);
+    }
+}
+
+// Orders the states still to search by a new weight of the estimate.
+void Search::reweigh(float weight) {
+    if (weight == weight_) return;
+    weight_ = weight;
+    for (std::priority_queue<OpenEntry>* queue : {&first_, &waiting_}) {
+        std::vector<OpenEntry> entries;
+        entries.reserve(queue->size());
+        for (; !queue->empty(); queue->pop()) {
+            OpenEntry e = queue->top();
+            e.f = static_cast<float>(e.g) + weight * h_[static_cast<std::size_t>(e.id)];
+            entries.push_back(e);
+        }
+        *queue = std::priority_queue<OpenEntry>(std::less<OpenEntry>{}, std::move(entries));
     }
 }
 
@@ -1270,21 +1322,22 @@ SolveResult Search::run() {
     std::vector<long> simulated(static_cast<std::size_t>(threads), 0);
 
     layouts_.push_back(origin.tileMap);
-    estimator_ = std::make_unique<Estimator>(rise, body, &layouts_, origin);
+    estimator_ = std::make_unique<Estimator>(rise, body, &layouts_);
 
     // The first state.
     keys_.push_back(futureKey(origin, 0));
     parent_.push_back(-1);
     g_.push_back(0);
     slot_.push_back(pool_.store(origin));
+    h_.push_back(estimator_->estimate(origin, 0));
+    weight_ = options_.weight;
     stepKeys_.push_back(0);
     stepFrames_.push_back(0);
     neighbourhood_.push_back(neighbourhood(origin, 0));
     bool fresh = false;
     exact_.find(hashOf(keys_[0]), 0, fresh);
     neighbours_.find(neighbourhood_[0], 0, fresh);
-    first_.push({options_.weight * estimator_->estimate(origin, 0), 0, 0});
-    if (std::getenv("DUMP")) std::fprintf(stderr, "origin h %.1f\n", estimator_->estimate(origin, 0));
+    first_.push({weight_ * h_[0], 0, 0});
 
     // A batch of states is expanded at a time (the same batches with any number of
     // threads): each gives a task per choice of held keys.
@@ -1293,23 +1346,28 @@ SolveResult Search::run() {
     tasks.reserve(kBatch * 6);
     std::vector<std::int32_t> batch;
     long nextProgress = options_.progressEvery > 0 ? options_.progressEvery : -1;
+    // The first goal taken is the answer unless a shorter line turns up within
+    // `refineStates` more states, searched the same way (lines as long as it are not followed).
     std::int32_t goal = -1;
+    long refineEnd = -1;
     bool cancelled = false;
     for (;;) {
         batch.clear();
         OpenEntry top{};
         while (static_cast<int>(batch.size()) < kBatch && pop(top)) {
             const auto i = static_cast<std::size_t>(top.id);
-            if (keys_[i].levelComplete()) {  // the goal was touched: the answer, once taken
-                goal = top.id;
-                break;
+            if (keys_[i].levelComplete()) {  // the goal was touched
+                if (goal < 0 || g_[i] < g_[static_cast<std::size_t>(goal)]) goal = top.id;
+                if (refineEnd < 0) {
+                    refineEnd = static_cast<long>(keys_.size()) + options_.refineStates;
+                    reweigh(options_.refineWeight);
+                }
+                continue;
             }
+            if (goal >= 0 && g_[i] >= g_[static_cast<std::size_t>(goal)]) continue;
             batch.push_back(top.id);
         }
-        if (goal >= 0) {
-            // States popped with it go back unexpanded; the search ends here.
-            break;
-        }
+        if (refineEnd >= 0 && static_cast<long>(keys_.size()) >= refineEnd) break;
         if (batch.empty()) break;  // nothing left to search
         std::size_t taskCount = 0;
         const auto addTask = [&](std::int32_t id, unsigned keys) {
@@ -1342,7 +1400,6 @@ SolveResult Search::run() {
         });
         // Merged in a fixed order: the batch's states, each one's choices, in turn.
         for (std::int32_t id : batch) {
-            if (std::getenv("DUMP")) { const FutureKey& k = keys_[static_cast<std::size_t>(id)]; std::fprintf(stderr, "E %.1f %.1f %.2f %d %d %d\n", k.playerX(), k.playerY(), fromBits(k.w[2]), g_[static_cast<std::size_t>(id)], (int)k.itemUsed(), (int)(!first_.empty())); }
             pool_.release(slot_[static_cast<std::size_t>(id)]);
             slot_[static_cast<std::size_t>(id)] = -1;
             ++result.expanded;
@@ -1363,7 +1420,8 @@ SolveResult Search::run() {
     }
     result.states = static_cast<long>(keys_.size());
 
-    if (goal < 0 && !cancelled) goal = bestGoal_;
+    if (!cancelled && bestGoal_ >= 0 && (goal < 0 || g_[static_cast<std::size_t>(bestGoal_)] < g_[static_cast<std::size_t>(goal)]))
+        goal = bestGoal_;
     if (goal < 0) {
         result.outcome = cancelled ? Outcome::Cancelled : Outcome::NoRouteFound;
         return finish(result);

@@ -33,6 +33,8 @@ struct SolveOptions {
     int macroFrames = 8;         // frames a choice of keys is held
     long maxStates = 300000;     // distinct states kept before the search gives up
     float weight = 1.5f;         // how strongly the estimate of what remains counts
+    long refineStates = 40000;   // states searched on, after the first way through, for a shorter one
+    float refineWeight = 0.9f;   // the estimate's weight while they are
     // Threads that simulate successors: 0 as many as pay (two where the build has
     // threads, else one), 1 only the calling thread. The answer never depends on it.
     int threads = 0;
