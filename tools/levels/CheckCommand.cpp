@@ -8,6 +8,7 @@
 #include "levels/LevelCheck.h"
 #include "levels/SheetCells.h"
 #include "levels/Solver.h"
+#include "toolkit/Assets.h"
 
 namespace quill::levels {
 namespace {

@@ -169,14 +169,17 @@ float distanceToRect(const CentreRect& rect, double px, double py) {
 }
 
 // Which tiles are landings: a solid tile (in `floor`) lies under some part of the body
-// there, or it is the room's bottom row.
-Layout landings(const Layout& floor) {
+// there, or it is the room's bottom row. His body reaches over into the next column only
+// where that column is open in his own row (a tile of `walls` there would touch it).
+Layout landings(const Layout& floor, const Layout& walls) {
+    const auto at = [](const Layout& set, int c, int r) {
+        return c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows && set[static_cast<std::size_t>(TileMap::index(c, r))];
+    };
     Layout landing;
     for (int c = 0; c < kGridColumns; ++c)
         for (int r = 0; r < kGridRows; ++r) {
-            bool on = r == kGridRows - 1;  // the room's own floor
-            for (int dc = -1; dc <= 1 && !on; ++dc)
-                on = c + dc >= 0 && c + dc < kGridColumns && floor[static_cast<std::size_t>(TileMap::index(c + dc, r + 1))];
+            bool on = r == kGridRows - 1 || at(floor, c, r + 1);  // the room's own floor, or a tile
+            for (int dc : {-1, 1}) on = on || (at(floor, c + dc, r + 1) && !at(walls, c + dc, r));
             landing[static_cast<std::size_t>(TileMap::index(c, r))] = on;
         }
     return landing;
@@ -193,7 +196,7 @@ public:
 
     // `open`: tiles the centre may be in; `floor`: tiles that may hold him up.
     ReachModel(const Layout& open, const Layout& floor, float rise) : open_(open) {
-        const Layout landing = landings(floor);
+        const Layout landing = landings(floor, ~open);
         for (int i = 0; i < kTileCount; ++i)
             landingTop_[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(
                 landing[static_cast<std::size_t>(i)] ? topFrom(static_cast<float>((i % kGridRows + 1) * kTileSize), rise)
@@ -397,7 +400,7 @@ public:
     static constexpr int kMaxAir = 8;
 
     RouteModel(const Layout& open, const Layout& floor, const RouteFigures& figures)
-        : open_(open), landing_(landings(floor)), f_(figures), air_(std::min(figures.airTiles, kMaxAir)) {
+        : open_(open), landing_(landings(floor, ~open)), f_(figures), air_(std::min(figures.airTiles, kMaxAir)) {
         for (int i = 0; i < kTileCount; ++i)
             landingTop_[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(
                 landing_[static_cast<std::size_t>(i)] ? topFrom(static_cast<float>((i % kGridRows + 1) * kTileSize), f_.rise)
@@ -633,8 +636,8 @@ public:
     Estimator(float rise, const BodyBox& body, std::vector<TileMap> const* layouts)
         : figures_(routeFigures(rise)), body_(body), layouts_(layouts) {}
 
-    // Frames still needed, estimated; infinite when the model shows the level cannot be
-    // finished from this state (only said where that is sure: see `dead`).
+    // Frames still needed, estimated; where the route model sees no way on, a large figure
+    // that puts the state behind the others (the model is no proof).
     float estimate(const GameState& g, std::uint32_t layout) {
         if (g.levelComplete) return static_cast<float>(std::max(0, kFadeFrames - g.fadeAlpha / kFadeStep));
         const Maps& m = mapsFor(g, layout);
@@ -1231,7 +1234,6 @@ void Search::merge(const Successor& s, std::int32_t parent) {
         neighbourhood_.push_back(neighbourhood(g, layout));
     }
     const float h = estimator_->estimate(g, layout);
-    if (std::getenv("DUMPH") && g.actionItem.sprite.angle != 0) std::fprintf(stderr, "H %.1f %.1f angle %.1f h %.1f g %d fresh %d\n", g.player.x, g.player.y, g.actionItem.sprite.angle, h, gFrames, (int)fresh);
     const auto i = static_cast<std::size_t>(id);
     h_[i] = h;
     parent_[i] = parent;
