@@ -43,7 +43,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                "states searched on after the first way through, for a shorter\n"
                "one (default 20000)", 0, 1e8, options.refineStates)
         .whole("--threads", "T", "a whole number from 1 to 64",
-               "threads that simulate (default: two where there are two cores;\n"
+               "threads that simulate (default: two where a second core is idle;\n"
                "the answer is the same with any number)",
                1, 64, options.threads)
         .flag("--stats", "also print what each search did: states, frames simulated, time", stats)

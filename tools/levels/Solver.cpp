@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <queue>
@@ -979,7 +980,9 @@ Script scriptOf(const std::vector<std::pair<unsigned, int>>& steps) {
 
 // Runs tasks 0 .. n-1 of a batch on the calling thread and its helpers; each task knows
 // which thread (0 = the caller) runs it, so that it uses that thread's own Game. Which
-// thread runs which task never matters: every task writes only its own results.
+// thread runs which task never matters: every task writes only its own results. A batch
+// is a fraction of a millisecond of work, so the helpers watch for the next one for a
+// short while before they sleep, and the caller waits for the last task the same way.
 class Crew {
 public:
     explicit Crew(int helpers) {
@@ -993,17 +996,10 @@ public:
 #if QUILL_SOLVER_THREADS
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
+            stopping_.store(true);
         }
         wake_.notify_all();
         for (auto& t : threads_) t.join();
-#endif
-    }
-    int size() const {
-#if QUILL_SOLVER_THREADS
-        return 1 + static_cast<int>(threads_.size());
-#else
-        return 1;
 #endif
     }
 
@@ -1011,18 +1007,18 @@ public:
     void run(int n, const Task& task) {
 #if QUILL_SOLVER_THREADS
         if (!threads_.empty() && n > 1) {
+            job_ = [&task](int thread, int i) { task(thread, i); };
+            tasks_ = n;
+            next_.store(0);
+            left_.store(n);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                job_ = [&task](int thread, int i) { task(thread, i); };
-                tasks_ = n;
-                next_.store(0);
-                busy_ = static_cast<int>(threads_.size());
-                ++generation_;
+                generation_.fetch_add(1);
             }
             wake_.notify_all();
             work(0);
-            std::unique_lock<std::mutex> lock(mutex_);
-            done_.wait(lock, [this] { return busy_ == 0; });
+            for (int spin = 0; left_.load() > 0; ++spin)
+                if (spin > kSpins) std::this_thread::yield();
             return;
         }
 #endif
@@ -1031,42 +1027,48 @@ public:
 
 private:
 #if QUILL_SOLVER_THREADS
+    static constexpr int kSpins = 4000;
     void work(int thread) {
-        for (int i = next_.fetch_add(1); i < tasks_; i = next_.fetch_add(1)) job_(thread, i);
+        for (int i = next_.fetch_add(1); i < tasks_; i = next_.fetch_add(1)) {
+            job_(thread, i);
+            left_.fetch_sub(1);
+        }
     }
     void helperLoop(int thread) {
         std::uint64_t seen = 0;
         for (;;) {
-            {
+            bool fresh = false;
+            for (int spin = 0; spin < kSpins && !(fresh = generation_.load() != seen) && !stopping_.load(); ++spin) {
+            }
+            if (!fresh) {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-                if (stopping_) return;
-                seen = generation_;
+                wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
             }
+            if (stopping_.load()) return;
+            seen = generation_.load();
             work(thread);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (--busy_ == 0) done_.notify_one();
-            }
         }
     }
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_;
     std::function<void(int, int)> job_;
-    std::atomic<int> next_{0};
+    std::atomic<int> next_{0}, left_{0};
     int tasks_ = 0;
-    int busy_ = 0;
-    std::uint64_t generation_ = 0;
-    bool stopping_ = false;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> stopping_{false};
 #endif
 };
 
+// Threads that pay: the second core only when the machine has one to spare (a batch is
+// too little work to share a core with another program). Only the speed depends on it.
 int threadsFor(const SolveOptions& options) {
 #if QUILL_SOLVER_THREADS
     if (options.threads > 0) return std::min(options.threads, 64);
     const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware >= 2 ? 2 : 1;
+    double load[1] = {0};
+    if (hardware < 2 || getloadavg(load, 1) != 1) return 1;
+    return load[0] < static_cast<double>(hardware) - 1 ? 2 : 1;
 #else
     (void)options;
     return 1;

@@ -36,7 +36,8 @@ struct SolveOptions {
     long refineStates = 40000;   // states searched on, after the first way through, for a shorter one
     float refineWeight = 0.9f;   // the estimate's weight while they are
     // Threads that simulate successors: 0 as many as pay (two where the build has
-    // threads, else one), 1 only the calling thread. The answer never depends on it.
+    // threads and the machine a core to spare, else one), 1 only the calling thread.
+    // The answer never depends on it.
     int threads = 0;
     // Called with the number of states kept so far, every `progressEvery` states;
     // returning false cancels the search.
