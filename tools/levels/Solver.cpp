@@ -1323,7 +1323,6 @@ SolveResult Search::run() {
     result.threads = threads;
     Crew crew(threads - 1);
     std::vector<Game> games(static_cast<std::size_t>(threads), start.game);
-    std::vector<long> simulated(static_cast<std::size_t>(threads), 0);
 
     layouts_.push_back(origin.tileMap);
     estimator_ = std::make_unique<Estimator>(rise, body, &layouts_);
@@ -1426,7 +1425,7 @@ SolveResult Search::run() {
 
     if (!cancelled && bestGoal_ >= 0 && (goal < 0 || g_[static_cast<std::size_t>(bestGoal_)] < g_[static_cast<std::size_t>(goal)]))
         goal = bestGoal_;
-    if (goal < 0) {
+    if (goal < 0 || cancelled) {  // (a cancelled search answers nothing, even with a line in hand)
         result.outcome = cancelled ? Outcome::Cancelled : Outcome::NoRouteFound;
         return finish(result);
     }
