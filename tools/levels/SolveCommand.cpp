@@ -41,7 +41,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                0, 100, weightTenths)
         .whole("--refine", "S", "a whole number of states",
                "states searched on after the first way through, for a shorter\n"
-               "one (default 20000)", 0, 1e8, options.refineStates)
+               "one (default 40000)", 0, 1e8, options.refineStates)
         .whole("--threads", "T", "a whole number from 1 to 64",
                "threads that simulate (default: two where a second core is idle;\n"
                "the answer is the same with any number)",
