@@ -47,23 +47,19 @@ TEST(LevelLoaderRegression, TokenWithNulInsideIsNotANumber) {
 // Found by running the sanitized solver on the level loader's fuzzed files: an action
 // item placed 2147483647 tiles away left the closest distance to it at about 6.9e10 px,
 // and the solver's message converted that float to int (undefined behaviour; on x86 it
-// printed -2147483648). The message now holds the figure at 10^9.
+// printed -2147483648). The message now holds the figure at 10^9 (today the reach
+// analysis gives it, proving the item out of reach).
 TEST(SolverRegression, ItemFarOutsideTheRoomIsReportedWithoutOverflow) {
     std::string text = "0 0 0  5 10  2147483647 10  8 10\n";
     for (int r = 0; r < 12; ++r) {
         for (int c = 0; c < 20; ++c) text += r == 11 ? "0 " : "1 ";
         text += "\n";
     }
-    const LevelFileOnDisk file(text);
     quill::levels::SolveOptions options;
-    options.paths.levels = file.path();
     options.maxStates = 300;
-    options.maxSeconds = 5;
-    options.refineStates = 0;
-    const quill::levels::SolveResult result = quill::levels::solveLevel(1, options);
+    const quill::levels::SolveResult result = quill::levels::solveLevel(1, quill::levelNumbers(text), options);
     EXPECT_FALSE(result.solved);
-    EXPECT_NE(result.reason.find("closest centre distance 1000000000 px"), std::string::npos)
-        << result.reason;
+    EXPECT_NE(result.reason.find("no nearer than 1000000000 px"), std::string::npos) << result.reason;
 }
 
 }  // namespace

@@ -289,7 +289,8 @@ TEST(CheckCommand, LinkAndBack) {
     }
 }
 
-// --solve reports each level's frames, and a level that cannot be finished fails the check.
+// --solve gives each level's verdict in the solver's words, and a level that cannot be
+// finished fails the check.
 TEST(CheckCommand, SolveReportsEachLevel) {
     LevelText text = properText();
     text.token(4, kItemType) = "3";
@@ -298,8 +299,10 @@ TEST(CheckCommand, SolveReportsEachLevel) {
     EXPECT_EQ(levels::runCheck({file, "--solve", "--sprites", testSheet().path}, out, err), 1);
     const std::string report = out.str();
     for (int level : {1, 2, 3, 5})
-        EXPECT_NE(report.find("level " + std::to_string(level) + ": finished in"), std::string::npos) << report;
-    EXPECT_NE(report.find("level 4: cannot be finished"), std::string::npos) << report;
+        EXPECT_NE(report.find(file + ": level " + std::to_string(level) + ": Can be finished in "), std::string::npos)
+            << report;
+    EXPECT_NE(report.find(file + ": level 4: Cannot be finished: the action item has type 3"), std::string::npos)
+        << report;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // SolverTest.cpp — the solver finishes small levels and the shipped ones, its scripts
-// finish them when replayed in a fresh simulation, and levels that cannot be finished
-// (a useless item, an item out of reach, a goal marker out of reach) are reported so,
-// within the search's bound.
+// finish them when replayed in a fresh simulation, and each kind of answer comes in its
+// own words: finished, proven impossible (an item that does nothing, an item or a goal
+// marker out of reach), and no route found within the bound. A progress callback can
+// cancel it, and the answer is the same with one thread or two.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "Replay.h"
@@ -16,14 +18,21 @@
 namespace quill::testing {
 namespace {
 
+using levels::Outcome;
 using levels::SolveOptions;
 using levels::SolveResult;
+using levels::verdict;
 using testlevels::drawn;
 using testlevels::LevelBlock;
 using testlevels::openRoom;
 using testsupport::scratchDir;
 
-// Five of `plain` with `special` as level `at`, written as the level file `name`.
+// The numbers of a level file: five of `plain` with `special` as level `at`.
+LevelNumbers levelsWith(const LevelBlock& plain, int at, const LevelBlock& special) {
+    return levelNumbers(testlevels::format(testlevels::fiveLevels(plain, at, special)));
+}
+
+// The same, written as the level file `name` (for the command line).
 std::string writeLevels(const std::string& name, const LevelBlock& plain, int at, const LevelBlock& special) {
     return scratchDir().write(name, testlevels::format(testlevels::fiveLevels(plain, at, special)));
 }
@@ -37,7 +46,7 @@ struct Replay {
 
 // Replays the solver's printed script (read back from its text) in a Simulation of
 // its own, started as `quillibrant-sim --start-level level` starts it.
-Replay replay(const Script& script, const std::string& levelFile, int level) {
+Replay replay(const Script& script, const LevelNumbers& file, int level) {
     std::istringstream text(formatScript(script));
     std::string error;
     const auto parsed = parseScript(text, "solution", error);
@@ -45,7 +54,7 @@ Replay replay(const Script& script, const std::string& levelFile, int level) {
     Replay r;
     if (!parsed) return r;
     SimOptions options;
-    options.paths.levels = levelFile;
+    options.levels = file;
     options.startLevel = level;
     options.maxFrames = 20000;
     Simulation sim(options);
@@ -59,13 +68,6 @@ Replay replay(const Script& script, const std::string& levelFile, int level) {
     return r;
 }
 
-SolveOptions optionsFor(const std::string& levelFile) {
-    SolveOptions options;
-    options.paths.levels = levelFile;
-    options.maxSeconds = 60;
-    return options;
-}
-
 // --- levels that can be finished ---------------------------------------------------
 
 struct SolvableCase {
@@ -74,7 +76,6 @@ struct SolvableCase {
     LevelBlock room;
 };
 void PrintTo(const SolvableCase& c, std::ostream* os) { *os << c.name; }
-
 
 std::vector<SolvableCase> solvableCases() {
     return {
@@ -104,9 +105,10 @@ class SolvableLevel : public ::testing::TestWithParam<SolvableCase> {};
 
 TEST_P(SolvableLevel, ScriptFinishesTheLevelOnReplay) {
     const SolvableCase& c = GetParam();
-    const std::string file = writeLevels(std::string("solvable-") + c.name + ".txt", openRoom(), c.level, c.room);
-    const SolveResult result = levels::solveLevel(c.level, optionsFor(file));
-    ASSERT_TRUE(result.solved) << levels::describe(result);
+    const LevelNumbers file = levelsWith(openRoom(), c.level, c.room);
+    const SolveResult result = levels::solveLevel(c.level, file);
+    ASSERT_EQ(result.outcome, Outcome::Finished) << verdict(result);
+    EXPECT_TRUE(result.solved);
     EXPECT_TRUE(result.verified);
     const Replay r = replay(result.script, file, c.level);
     // The item is used, the goal touched, and the next level begins exactly when the
@@ -125,21 +127,21 @@ INSTANTIATE_TEST_SUITE_P(SolverLevels, SolvableLevel, ::testing::ValuesIn(solvab
 // the marker resting at (608, 320); the fade adds 63. The solver, which prefers short
 // lines, must do at least as well as that plain run, give or take two macro-steps.
 TEST(Solver, PrefersShortLines) {
-    const std::string file = writeLevels("short-lines.txt", openRoom(), 1, openRoom());
+    const LevelNumbers file = levelsWith(openRoom(), 1, openRoom());
     Script plain;
     plain.commands.push_back({ScriptCommand::Kind::Press, {key::Right, key::X}, EventType::None, 0, 1});
     plain.commands.push_back({ScriptCommand::Kind::Frames, {}, EventType::None, 1000, 2});
     const long plainFrames = replay(plain, file, 1).leftAt;
     ASSERT_GT(plainFrames, 80 + (576 - 81) / 2 + 63 - 10);
-    const SolveResult result = levels::solveLevel(1, optionsFor(file));
-    ASSERT_TRUE(result.solved) << levels::describe(result);
+    const SolveResult result = levels::solveLevel(1, file);
+    ASSERT_TRUE(result.solved) << verdict(result);
     EXPECT_LE(result.frames, plainFrames + 16);
 }
 
-// --- levels that cannot be finished ------------------------------------------------
+// --- the verdicts, word for word ------------------------------------------------------
 
 // Vodiv's part of these rooms is small (columns 0..4 above a floor on row 3, all else
-// solid), so that the search explores all of it well within its bound.
+// solid), and what he must reach lies beyond it.
 const std::vector<std::string> kSmallRoomWithPocket = {
     ".....###############", ".....###############", ".....##.......######",
     "####################", "####################", "####################",
@@ -152,57 +154,123 @@ const std::vector<std::string> kSmallRoomAndGoalShaft = {
     "##################.#", "##################.#", "##################.#",
     "##################.#", "##################.#", "####################"};
 
-struct UnsolvableCase {
+// A wall three tiles high across the room (higher than any jump), with the item beyond
+// it: no way over, but the reach analysis (which lets Vodiv drift as far as he likes
+// while he falls from where he starts) cannot prove it, so only the search's bound
+// answers.
+const LevelBlock kWallTooHigh =
+    LevelBlock{}.fillColumn(10, 0, 8, 10).floorRow(11).setHeader({0, 0, 0, 3, 10, 15, 10, 2, 10});
+
+struct VerdictCase {
     const char* name;
     int level;
     LevelBlock room;
-    const char* why;  // a phrase the reason must hold
+    long maxStates;
+    Outcome outcome;
+    const char* words;  // a regular expression for the whole verdict
 };
-void PrintTo(const UnsolvableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
-
-std::vector<UnsolvableCase> unsolvableCases() {
+std::vector<VerdictCase> verdictCases() {
     return {
-        {"ItemOfType3", 1, openRoom().setHeader({0, 0, 3, 14, 10, 4, 10, 9, 10}), "type 3"},
-        {"ItemOfType7", 1, openRoom().setHeader({0, 0, 7, 14, 10, 4, 10, 9, 10}), "type 7"},
-        {"ItemWalledOff", 1, drawn(kSmallRoomWithPocket, {0, 0, 0, 2, 2, 10, 2, 3, 2}),
-         "never got within reach of the action item"},
-        {"GoalMarkerOutOfReach", 2, drawn(kSmallRoomAndGoalShaft, {0, 0, 0, 1, 2, 3, 2, 2, 2}),
-         "never touched the goal marker"},
+        {"Finished", 1, openRoom(), 300000, Outcome::Finished, R"(Can be finished in \d+ frames \(\d+\.\d\d s\))"},
+        {"ItemOfType3", 1, openRoom().setHeader({0, 0, 3, 14, 10, 4, 10, 9, 10}), 300000, Outcome::CannotBeFinished,
+         R"(Cannot be finished: the action item has type 3, which does nothing when used \(only types 0, 1 and 2 act\))"},
+        {"ItemOfTypeMinus1", 4, openRoom().setHeader({0, 0, -1, 14, 10, 4, 10, 9, 10}), 300000,
+         Outcome::CannotBeFinished, R"(Cannot be finished: the action item has type -1, which does nothing .*)"},
+        {"ItemWalledOff", 1, drawn(kSmallRoomWithPocket, {0, 0, 0, 2, 2, 10, 2, 3, 2}), 300000,
+         Outcome::CannotBeFinished,
+         R"(Cannot be finished: no place Vodiv can reach brings him within reach of the action item \(he comes no nearer than \d+ px to its centre; reach is under 64\))"},
+        {"GoalMarkerOutOfReach", 2, drawn(kSmallRoomAndGoalShaft, {0, 0, 0, 1, 2, 3, 2, 2, 2}), 300000,
+         Outcome::CannotBeFinished,
+         R"(Cannot be finished: no place Vodiv can reach brings him within reach of the goal marker's resting place at \(576, \d+\) .*touching is under 32\))"},
+        {"SearchStopsAtItsBound", 1, kWallTooHigh, 2000, Outcome::NoRouteFound, R"(No route found: searched 2000 states)"},
     };
 }
 
-class UnsolvableLevel : public ::testing::TestWithParam<UnsolvableCase> {};
+class Verdict : public ::testing::TestWithParam<VerdictCase> {};
 
-TEST_P(UnsolvableLevel, ReportedAsUnsolvableWithinTheBound) {
-    const UnsolvableCase& c = GetParam();
-    const std::string file = writeLevels(std::string("unsolvable-") + c.name + ".txt", openRoom(), c.level, c.room);
-    SolveOptions options = optionsFor(file);
-    options.maxStates = 200000;
-    const SolveResult result = levels::solveLevel(c.level, options);
-    EXPECT_FALSE(result.solved);
-    // Every reachable state was seen: the answer is "no", not "ran out of time".
-    EXPECT_TRUE(result.exhausted) << levels::describe(result);
-    EXPECT_LT(result.states, options.maxStates);
-    EXPECT_NE(result.reason.find(c.why), std::string::npos) << result.reason;
+TEST_P(Verdict, SaysWhatItFoundInItsOwnWords) {
+    const VerdictCase& c = GetParam();
+    SolveOptions options;
+    options.maxStates = c.maxStates;
+    const SolveResult result = levels::solveLevel(c.level, levelsWith(openRoom(), c.level, c.room), options);
+    EXPECT_EQ(result.outcome, c.outcome) << verdict(result);
+    EXPECT_TRUE(std::regex_match(verdict(result), std::regex(c.words))) << verdict(result);
+    EXPECT_EQ(result.solved, c.outcome == Outcome::Finished);
+    // A proof needs no search at all; a search that found nothing kept exactly its bound.
+    if (c.outcome == Outcome::CannotBeFinished) {
+        EXPECT_EQ(result.states, 0);
+    }
+    if (c.outcome == Outcome::NoRouteFound) {
+        EXPECT_EQ(result.states, c.maxStates);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(SolverLevels, UnsolvableLevel, ::testing::ValuesIn(unsolvableCases()),
+INSTANTIATE_TEST_SUITE_P(SolverVerdicts, Verdict, ::testing::ValuesIn(verdictCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A large room whose item lies behind a wall from floor to ceiling: with a small bound
-// the search stops at the bound and says so, rather than searching on.
-TEST(Solver, StopsAtItsStateBound) {
-    // A wall from floor to ceiling at column 10.
-    const LevelBlock room = LevelBlock{}.fillColumn(10, 0, 0, 10).floorRow(11).setHeader({0, 0, 0, 3, 10, 15, 10, 2, 10});
-    const std::string file = writeLevels("bound.txt", openRoom(), 1, room);
-    SolveOptions options = optionsFor(file);
-    options.maxStates = 3000;
-    const SolveResult result = levels::solveLevel(1, options);
+// The frames are given as N and as N / 120 seconds with two decimals.
+TEST(Solver, VerdictOfAFinishedLevelGivesFramesAndSeconds) {
+    SolveResult r;
+    r.outcome = Outcome::Finished;
+    for (const auto& [frames, words] : {std::pair{782L, "Can be finished in 782 frames (6.52 s)"},
+                                        std::pair{720L, "Can be finished in 720 frames (6.00 s)"},
+                                        std::pair{899L, "Can be finished in 899 frames (7.49 s)"}}) {
+        r.frames = frames;
+        EXPECT_EQ(verdict(r), words);
+    }
+}
+
+// --- the editor's needs: cancelling, and the same answer on any number of threads ------
+
+// The callback hears the states searched so far, every `progressEvery` states, and a
+// false from it stops the search at once, which says so.
+TEST(Solver, ProgressCallbackCanCancel) {
+    SolveOptions options;
+    options.progressEvery = 500;
+    std::vector<long> heard;
+    options.progress = [&](long states) {
+        heard.push_back(states);
+        return heard.size() < 3;
+    };
+    const SolveResult result = levels::solveLevel(1, levelsWith(openRoom(), 1, kWallTooHigh), options);
+    EXPECT_EQ(result.outcome, Outcome::Cancelled) << verdict(result);
     EXPECT_FALSE(result.solved);
-    EXPECT_FALSE(result.exhausted);
-    EXPECT_LE(result.states, options.maxStates + 16);
-    EXPECT_NE(result.reason.find("bound was reached"), std::string::npos) << result.reason;
+    ASSERT_EQ(heard.size(), 3u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_GE(heard[i], 500 * static_cast<long>(i + 1));
+        EXPECT_LT(heard[i], 500 * static_cast<long>(i + 1) + 200);  // within the batch that crossed it
+    }
+    EXPECT_EQ(result.states, heard.back());
+    EXPECT_EQ(verdict(result), "Search cancelled after " + std::to_string(heard.back()) + " states");
+}
+
+// One thread or two, the same search: the same states, the same script, the same verdict
+// (on a shipped room, where the search is long enough for both threads to work, and on a
+// room where it stops at its bound).
+TEST(Solver, SameAnswerWithOneThreadOrTwo) {
+    const LevelNumbers shipped = readLevelNumbers(std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt");
+    struct Case {
+        int level;
+        LevelNumbers file;
+        long maxStates;
+    };
+    const Case cases[] = {{3, shipped, 300000}, {1, levelsWith(openRoom(), 1, kWallTooHigh), 20000}};
+    for (const Case& c : cases) {
+        SolveOptions one, two;
+        one.threads = 1;
+        two.threads = 2;
+        one.maxStates = two.maxStates = c.maxStates;
+        const SolveResult a = levels::solveLevel(c.level, c.file, one);
+        const SolveResult b = levels::solveLevel(c.level, c.file, two);
+        EXPECT_EQ(verdict(a), verdict(b));
+        EXPECT_EQ(formatScript(a.script), formatScript(b.script));
+        EXPECT_EQ(a.states, b.states);
+        EXPECT_EQ(a.expanded, b.expanded);
+        EXPECT_EQ(a.simulatedFrames, b.simulatedFrames);
+        EXPECT_EQ(a.threads, 1);
+    }
 }
 
 // --- the command line ----------------------------------------------------------------
@@ -211,20 +279,25 @@ TEST(SolveCommand, ExitStatus) {
     const std::string good = writeLevels("cli-good.txt", openRoom(), 1, openRoom());
     const std::string bad =
         writeLevels("cli-bad.txt", openRoom(), 1, openRoom().setHeader({0, 0, 3, 14, 10, 4, 10, 9, 10}));
+    const std::string wall = writeLevels("cli-wall.txt", openRoom(), 1, kWallTooHigh);
     struct Case {
         std::vector<std::string> args;
         int status;
         const char* output;  // a phrase on standard output (or error, for status 2)
     };
     const Case cases[] = {
-        {{good, "1"}, 0, "finished in"},
-        {{bad, "1"}, 1, "cannot be finished"},
+        {{good, "1"}, 0, "# level 1: Can be finished in "},
+        {{good, "1", "--threads", "1", "--stats"}, 0, "# search: "},
+        {{bad, "1"}, 1, "# level 1: Cannot be finished: the action item has type 3"},
+        {{wall, "1", "--max-states", "500"}, 1, "# level 1: No route found: searched 500 states"},
         {{}, 2, "no level file"},
         {{scratchDir().missing("no-such-file.txt")}, 2, "cannot read"},
         {{good, "6"}, 2, "from 1 to 5"},
         {{good, "two"}, 2, "from 1 to 5"},
         {{good, "1", "--frobnicate"}, 2, "unknown option"},
         {{good, "1", "--macro", "0"}, 2, "--macro"},
+        // The search has no clock bound: its answer never depends on the machine.
+        {{good, "1", "--max-seconds", "5"}, 2, "unknown option '--max-seconds'"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
@@ -238,16 +311,14 @@ TEST(SolveCommand, ExitStatus) {
 
 // Every shipped room is a small climb or puzzle: at least 6 s (720 frames, the fade
 // included) by the shortest line the solver finds, and exactly the par times the README
-// gives. The search is bounded by its states only here (not by the clock, which a busy
+// gives. The search is bounded by its states only (never by the clock, which a busy
 // machine would turn into a different answer), so the frames are the same on every run.
 TEST(ShippedLevels, EveryLevelCanBeFinishedInItsParTime) {
-    const std::string file = std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt";
-    const long par[] = {820, 899, 775, 862, 740};
+    const LevelNumbers file = readLevelNumbers(std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt");
+    const long par[] = {782, 890, 771, 792, 720};
     for (int level = 1; level <= 5; ++level) {
-        SolveOptions options = optionsFor(file);
-        options.maxSeconds = 1e6;
-        const SolveResult result = levels::solveLevel(level, options);
-        ASSERT_TRUE(result.solved) << levels::describe(result);
+        const SolveResult result = levels::solveLevel(level, file);
+        ASSERT_TRUE(result.solved) << "level " << level << ": " << verdict(result);
         const Replay r = replay(result.script, file, level);
         EXPECT_TRUE(r.levelCompleteFirst) << "level " << level;
         EXPECT_EQ(r.leftAt, result.frames) << "level " << level;

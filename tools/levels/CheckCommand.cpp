@@ -10,6 +10,7 @@
 #include "levels/Solver.h"
 #include "platform/scripted/RunCheck.h"
 #include "record/Recorder.h"
+#include "toolkit/Assets.h"
 #include "world/LevelLink.h"
 
 namespace quill::levels {
@@ -90,7 +91,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string levelFile, sprites = AssetPaths{}.sprites, fromLink, runRecording, levelsFile;
     bool solve = false, link = false;
     cli::CommandLine cli("quillibrant-check", kCheckHead, kCheckTail);
-    cli.flag("--solve", "also search each level for a way through and report its frames", solve)
+    cli.flag("--solve", "also search each level for a way through and print its verdict", solve)
         .text("--sprites", "PNG",
               "the sprite sheet whose cells the tiles show (default\n"
               "assets/sprites.png, as the game reads it)",
@@ -136,12 +137,12 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     bool unsolved = false;
     if (solve) {
-        SolveOptions options;
-        options.paths.levels = levelFile;
+        // The solver reads the file's numbers as the game does.
+        const LevelNumbers numbers = levelNumbers(text);
         for (int level = 1; level <= kLevelCount; ++level) {
-            const SolveResult r = solveLevel(level, options);
+            const SolveResult r = solveLevel(level, numbers);
             unsolved = unsolved || !r.solved;
-            out << levelFile << ": " << describe(r) << '\n';
+            out << levelFile << ": level " << level << ": " << verdict(r) << '\n';
         }
     }
 

@@ -13,11 +13,15 @@ namespace {
 const char* const kSolveHead =
     "usage: quillibrant-solve LEVELFILE [N|all] [options]\n"
     "Searches the game for an input script that finishes level N (1..5) of LEVELFILE from\n"
-    "its start, or each of the five levels (all, the default), and prints it in the\n"
-    "simulator's script format with the number of frames it takes.\n";
+    "its start, or each of the five levels (all, the default), and prints its verdict:\n"
+    "  Can be finished in N frames (S.SS s)   with the script, in the simulator's format\n"
+    "  Cannot be finished: REASON             proven by the reach analysis\n"
+    "  No route found: searched K states      the search stopped at its bound\n";
 
 const char* const kSolveTail =
-    "Exit status: 0 finished, 1 a level cannot be finished within the bound, 2 bad input.\n";
+    "The search is bounded by its states only, never by the clock: the same file and options\n"
+    "give the same verdict, frames and script on every machine, with any number of threads.\n"
+    "Exit status: 0 finished, 1 a level cannot be finished or no route was found, 2 bad input.\n";
 
 }  // namespace
 
@@ -25,17 +29,24 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SolveOptions options;
     std::string levelFile, which = "all", scriptDir;
     double weightTenths = -1;  // as given, or not given
+    bool stats = false;
     cli::CommandLine cli("quillibrant-solve", kSolveHead, kSolveTail);
     cli.whole("--macro", "F", "a number of frames from 1 to 60",
               "frames each choice of held keys is kept (default 8)", 1, 60, options.macroFrames)
         .whole("--max-states", "S", "a whole number of states",
                "give up after S distinct states per level (default 300000)", 1, 1e8, options.maxStates)
-        .whole("--max-seconds", "T", "a whole number of seconds",
-               "give up after T seconds per level (default 30)", 1, 86400, options.maxSeconds)
         .whole("--weight", "W", "a whole number from 0 to 100 (tenths)",
                "how greedy the search is, in tenths (default 15: shorter\n"
                "solutions; higher: faster, longer solutions)",
                0, 100, weightTenths)
+        .whole("--refine", "S", "a whole number of states",
+               "states searched on after the first way through, for a shorter\n"
+               "one (default 40000)", 0, 1e8, options.refineStates)
+        .whole("--threads", "T", "a whole number from 1 to 64",
+               "threads that simulate (default: two where a second core is idle;\n"
+               "the answer is the same with any number)",
+               1, 64, options.threads)
+        .flag("--stats", "also print what each search did: states, frames simulated, time", stats)
         .text("--scripts", "DIR", "also write each script to DIR/levelN.script", scriptDir, "a folder")
         .argument("level file", levelFile)
         .argument("level", which, false);
@@ -48,14 +59,16 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                                        ", or all ('" + which + "' is neither)");
         first = last = static_cast<int>(*n);
     }
-    if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");
-    options.paths.levels = levelFile;
+    const std::optional<std::string> text = cli.readable(levelFile) ? readLevelText(levelFile) : std::nullopt;
+    if (!text) return cli.cannotRead(err, levelFile, "level file");
+    const LevelNumbers numbers = levelNumbers(*text);
 
     bool allSolved = true;
     std::string parTimes;
     for (int level = first; level <= last; ++level) {
-        const SolveResult r = solveLevel(level, options);
-        out << "# " << describe(r) << '\n';
+        const SolveResult r = solveLevel(level, numbers, options);
+        out << "# level " << level << ": " << verdict(r) << '\n';
+        if (stats) out << "# search: " << searchFigures(r) << '\n';
         if (!r.solved) {
             allSolved = false;
             parTimes += " " + std::to_string(level) + ": -";
@@ -67,7 +80,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (!scriptDir.empty()) {
                 const std::string path = scriptDir + "/level" + std::to_string(level) + ".script";
                 std::ofstream file(path);
-                file << "# " << describe(r) << '\n' << formatScript(r.script);
+                file << "# level " << level << ": " << verdict(r) << '\n' << formatScript(r.script);
                 if (!file) {
                     err << "quillibrant-solve: cannot write '" << path << "'\n";
                     return 2;
