@@ -50,7 +50,7 @@ void Racing::decorate(Picture& picture) const {
 
 std::vector<TimerLine> Racing::timerLines() const {
     std::vector<TimerLine> lines;
-    if (!options_.timer) return lines;
+    if (!options_.timer || !timer_.started()) return lines;  // nothing on the title and the intro
     const long time = timer_.time(frames_);
     lines.push_back({seconds(time) + "  " + std::to_string(time), 0});
     const Run* best = options_.best ? &*options_.best : nullptr;

@@ -43,7 +43,7 @@ public:
     // The ghost, behind Vodiv, into the frame's picture.
     void decorate(Picture& picture) const;
     // The timer's lines: the run's time, then each split with its difference from the
-    // best run's (nothing when the timer is off).
+    // best run's (nothing when the timer is off, or before the run has begun).
     std::vector<TimerLine> timerLines() const;
     // The run just finished, when it is a whole run (from room 1) that beats the best
     // (or there was none); once.

@@ -17,6 +17,8 @@ Cases (one a run):
               same time); the window's own close ends a long replay
   whole-game  examples/whole-game.rec, the whole game on the shipped levels, played in the
               window
+  run-link    a game played with keys (and the timer on) turned into a run link, which the
+              simulator plays again and finds "Verified", with its own count of frames
   levels      a level file of the test's own named with --levels (from another folder than
               assets/) and --start-level 2: a script finishes that level in the window, its
               recording says where it began and replays in the simulator; the same levels
@@ -38,7 +40,7 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 def extra(p):
     p.add_argument("--sim", required=True, help="the quillibrant-sim binary")
     p.add_argument("--check", help="the quillibrant-check binary (for the levels case)")
-    p.add_argument("case", choices=["level", "screens", "killed", "replay", "whole-game", "levels"])
+    p.add_argument("case", choices=["level", "screens", "killed", "replay", "whole-game", "levels", "run-link"])
 
 
 class Run:
@@ -294,6 +296,43 @@ def case_whole_game(args, x, checks):
     expect_same(checks, args, workdir, run.trace, recording, "the whole game replayed in the window")
 
 
+def case_run_link(args, x, checks):
+    workdir = e2e.prepare_workdir(args, "record-run-link")
+    run = Run(args, x, workdir, "keys", ["--timer"])
+    with run.game as game:
+        try:
+            game.skip_title()
+            time.sleep(0.6)
+            game.key_down("Right")
+            time.sleep(0.7)
+            game.key("space")
+            time.sleep(0.4)
+            game.key_down("x")
+            run.wait_trace('"level":2', 10.0, "level 2")
+            game.key_up("x")
+            game.key_up("Right")
+            time.sleep(0.5)
+        except RuntimeError as e:
+            checks.check(False, str(e))
+        run.game.close_and_expect_0(checks, within=1.5)
+    levels = os.path.join(workdir, "assets", "level1.txt")
+    made = subprocess.run([os.path.abspath(args.check), "--run-link", run.rec, "--levels", levels],
+                          cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    link = made.stdout.decode().strip()
+    checks.check(made.returncode == 0 and link.startswith("1"),
+                 "the recording becomes a run link (%d characters; %s)" % (len(link), made.stderr.decode().strip()))
+    # The run's time as the simulator counts it: from the first frame of play to the last.
+    lines = run.trace_lines()
+    screens = field(lines, "screen")
+    first_play = screens.index('"play"') if '"play"' in screens else 0
+    frames = len(lines) - 1 - first_play
+    status, out, err = sim(args, workdir, "--verify-link", link)
+    checks.check(status == 0 and out.startswith("Verified: %d frames (%.2f s)\n" % (frames, frames / 120.0))
+                 and "room 2: " in out,
+                 "the link comes back Verified with the simulator's count, %d frames (%s)"
+                 % (frames, (out + err).strip().replace("\n", " | ")))
+
+
 def case_levels(args, x, checks):
     workdir = e2e.prepare_workdir(args, "record-levels")
     # The shipped levels, in a folder of their own: the working directory's assets/ holds
@@ -368,7 +407,8 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     with e2e.Xvfb(os.path.join(args.out, "xvfb-record-%s.log" % args.case)) as x:
         {"level": case_level, "screens": case_screens, "killed": case_killed,
-         "replay": case_replay, "whole-game": case_whole_game, "levels": case_levels}[args.case](args, x, checks)
+         "replay": case_replay, "whole-game": case_whole_game, "levels": case_levels,
+         "run-link": case_run_link}[args.case](args, x, checks)
     checks.finish()
 
 

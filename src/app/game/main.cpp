@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "levels/Solver.h"
 #include "game/Rules.h"
 #include "toolkit/Assets.h"
 #include "platform/sfml/Desktop.h"
@@ -92,10 +94,21 @@ bool readLevels(const std::string& file, const std::string& link, const quill::A
     return true;
 }
 
-// The ghost asked for: "best" (the best run kept on these levels), a recording file, or a
-// run link. False, said in one line, when it cannot be had.
+// The ghost asked for: "best" (the best run kept on these levels), "route" (the solver's
+// route through each room), a recording file, or a run link. False, said in one line,
+// when it cannot be had.
 bool ghostOf(const std::string& what, const quill::LevelNumbers& levels, quill::RacingOptions& racing) {
     std::string error;
+    if (what == "route") {
+        std::map<int, quill::Script> routes;
+        for (int level = 1; level <= quill::kLastLevel; ++level) {
+            const auto r = quill::levels::solveLevel(level, levels);
+            if (r.solved) routes[level] = r.script;
+            else std::fprintf(stderr, "%s: --ghost route: level %d: %s\n", kProgram, level, quill::levels::verdict(r).c_str());
+        }
+        racing.ghost = quill::Ghost::ofRoutes(routes, levels);
+        return true;
+    }
     if (what == "best") {
         if (!racing.best) {
             std::fprintf(stderr, "%s: --ghost best: no best run on these levels yet (%s)\n", kProgram,
@@ -155,8 +168,9 @@ int main(int argc, char** argv) {
         .flag("--timer", "show the run's time and its splits, beside the best run's", timer)
         .text("--ghost", "WHAT",
               "replay another run behind Vodiv, room by room: best (your best\n"
-              "on these levels), a recording FILE, or a run link",
-              ghost, "best, a recording or a run link")
+              "on these levels), route (the solver's way through each room), a\n"
+              "recording FILE, or a run link",
+              ghost, "best, route, a recording or a run link")
         .flag("--version", "print the version and exit", version);
     if (const auto status = cli.parse(argc, argv)) return *status;
     if (version) {
@@ -166,7 +180,8 @@ int main(int argc, char** argv) {
     if (!levelsFile.empty() && !levelsLink.empty())
         return cli.fail("--levels and --levels-link do not go together");
     struct stat ghostFile {};
-    if (!ghost.empty() && ghost != "best" && stat(ghost.c_str(), &ghostFile) == 0 && ghost[0] != '/') {
+    if (!ghost.empty() && ghost != "best" && ghost != "route" && stat(ghost.c_str(), &ghostFile) == 0 &&
+        ghost[0] != '/') {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size()) != nullptr) ghost = std::string(cwd.data()) + "/" + ghost;
     }
