@@ -49,7 +49,9 @@ Ghost Ghost::ofRecording(const Script& recording, const LevelNumbers& levels) {
 
 Ghost Ghost::ofRoutes(const std::map<int, Script>& routes, const LevelNumbers& levels) {
     Ghost ghost(levels);
-    for (const auto& [room, route] : routes) {
+    for (const auto& entry : routes) {
+        const int room = entry.first;  // (a structured binding cannot be captured in C++17)
+        const Script& route = entry.second;
         Game game(levels);
         ScriptedInput input;
         SoundModel sounds;

@@ -65,6 +65,27 @@ std::string shortened(const std::string& text) {
 
 }  // namespace
 
+SheetCells sheetCellsOf(const unsigned char* rgba, int width, int height, std::string path) {
+    SheetCells sheet;
+    sheet.path = std::move(path);
+    sheet.width = width;
+    sheet.height = height;
+    constexpr int cell = quill::sheet::kCell;
+    const int columns = width / cell, rows = height / cell;
+    sheet.emptyCells.assign(static_cast<std::size_t>(columns * rows), true);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            bool empty = true;
+            for (int y = 0; y < cell && empty; ++y)
+                for (int x = 0; x < cell && empty; ++x) {
+                    const std::size_t pixel = static_cast<std::size_t>((row * cell + y) * width + column * cell + x);
+                    if (rgba[pixel * 4 + 3] != 0) empty = false;
+                }
+            sheet.emptyCells[static_cast<std::size_t>(row * columns + column)] = empty;
+        }
+    return sheet;
+}
+
 bool SheetCells::cellEmpty(long long left, long long top) const {
     constexpr long long cell = quill::sheet::kCell;
     if (left < 0 || top < 0 || left + cell > width || top + cell > height) return true;

@@ -27,6 +27,10 @@ struct SheetCells {
     bool cellEmpty(long long left, long long top) const;
 };
 
+// The empty cells of a sheet given as its pixels, 4 bytes each (red, green, blue, alpha),
+// row by row: a cell is empty when every pixel of it has alpha 0.
+SheetCells sheetCellsOf(const unsigned char* rgba, int width, int height, std::string path);
+
 struct Problem {
     int line = 0, column = 0;  // from 1
     std::string message;

@@ -18,7 +18,7 @@ command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillibrant-web quillibrant-sim
+cmake --build "$build" -j"$(nproc)" --target quillibrant-web quillibrant-sim quillibrant-worker
 if [ ! -d "$root/tools/web/node_modules/puppeteer-core" ] ||
    [ "$root/tools/web/package-lock.json" -nt "$root/tools/web/node_modules/.package-lock.json" ]; then
   (cd "$root/tools/web" && npm ci --no-audit --no-fund --loglevel=error)

@@ -1,0 +1,156 @@
+// main.cpp (the worker) — the level tools in a browser's Web Worker: the checker, the
+// solver, level links and where the goal marker comes to rest, from the very C++ the
+// native tools run, so that the page and the editor get exactly their answers. The
+// worker's script (solver-worker.js) calls the functions below; each answers in JSON. A
+// search reports its progress as it goes; the page cancels one by ending the worker.
+#include <emscripten.h>
+
+#include <optional>
+#include <string>
+
+#include "game/Game.h"
+#include "levels/LevelCheck.h"
+#include "levels/Solver.h"
+#include "platform/scripted/Simulation.h"
+#include "world/LevelLink.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, jsProgress, (int job, double states), { postMessage({ job: job, progress: states }); });
+// clang-format on
+
+std::optional<quill::levels::SheetCells> sheet;
+std::string answer;
+
+// A JSON string.
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    return text;
+}
+
+const char* outcomeName(quill::levels::Outcome o) {
+    switch (o) {
+    case quill::levels::Outcome::Finished: return "finished";
+    case quill::levels::Outcome::CannotBeFinished: return "cannot";
+    case quill::levels::Outcome::NoRouteFound: return "none";
+    case quill::levels::Outcome::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+// The way a solver's script takes through its level, replayed from the level's start:
+// Vodiv's place every other frame, where he uses the item and where he reaches the goal.
+std::string routeOf(const quill::Script& script, int level, const quill::LevelNumbers& levels) {
+    quill::SimOptions options;
+    options.levels = levels;
+    options.startLevel = level;
+    quill::Simulation sim(options);
+    std::string path, used, reached;
+    bool wasUsed = false, wasComplete = false;
+    sim.run(script, [&](const quill::Simulation& s) {
+        const quill::GameState& g = s.state();
+        if (g.levelNumber != level || g.gameFinished) return;
+        const std::string at = "[" + number(g.player.x) + "," + number(g.player.y) + "]";
+        if (s.frames() % 2 == 1) path += (path.empty() ? "" : ",") + at;
+        if (g.goalMarker.itemUsed && !wasUsed) used = at;
+        if (g.levelComplete && !wasComplete) reached = at;
+        wasUsed = g.goalMarker.itemUsed;
+        wasComplete = g.levelComplete;
+    });
+    return "{\"path\":[" + path + "],\"itemUsedAt\":" + (used.empty() ? "null" : used) +
+           ",\"goalReachedAt\":" + (reached.empty() ? "null" : reached) + "}";
+}
+
+}  // namespace
+
+extern "C" {
+
+// The sprite sheet's pixels (RGBA, row by row), for the checker's look at the tiles' cells.
+EMSCRIPTEN_KEEPALIVE void quill_worker_sheet(const unsigned char* rgba, int width, int height) {
+    sheet = quill::levels::sheetCellsOf(rgba, width, height, "assets/sprites.png");
+}
+
+// The checker's problems of a level file's text: {"problems":[{"line","column","message"}...]}.
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_check(const char* text) {
+    const quill::levels::CheckResult r = quill::levels::checkLevelText(text, sheet ? &*sheet : nullptr);
+    answer = "{\"problems\":[";
+    for (std::size_t i = 0; i < r.problems.size(); ++i) {
+        const quill::levels::Problem& p = r.problems[i];
+        answer += (i == 0 ? "" : ",") + std::string("{\"line\":") + std::to_string(p.line) +
+                  ",\"column\":" + std::to_string(p.column) + ",\"message\":" + quoted(p.message) + "}";
+    }
+    answer += "],\"completeLevels\":" + std::to_string(r.completeLevels) + "}";
+    return answer.c_str();
+}
+
+// The solver's verdict on level `level` of a level file's text, with its script and
+// route when it finds one; progress goes out as {"job","progress"} messages.
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, int level) {
+    const quill::LevelNumbers levels = quill::levelNumbers(text);
+    quill::levels::SolveOptions options;
+    options.progress = [job](long states) {
+        jsProgress(job, static_cast<double>(states));
+        return true;
+    };
+    const quill::levels::SolveResult r = quill::levels::solveLevel(level, levels, options);
+    answer = std::string("{\"level\":") + std::to_string(level) + ",\"outcome\":\"" + outcomeName(r.outcome) +
+             "\",\"verdict\":" + quoted(quill::levels::verdict(r)) + ",\"frames\":" + std::to_string(r.frames) +
+             ",\"states\":" + std::to_string(r.states) + ",\"reason\":" + quoted(r.reason) +
+             ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
+             ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
+    return answer.c_str();
+}
+
+// A level file's text as a level link: {"link"} (or {"problem"} for a file too long).
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_link(const char* text) {
+    const auto link = quill::levelLink(quill::levelNumbers(text));
+    answer = link ? "{\"link\":" + quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
+    return answer.c_str();
+}
+
+// A level link's file, 13 lines a level: {"levels"}, or {"problem"}.
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_from_link(const char* link) {
+    std::string problem;
+    const auto levels = quill::readLevelLink(link, problem);
+    answer = levels ? "{\"levels\":" + quoted(quill::tidyLevelText(*levels)) + "}" : "{\"problem\":" + quoted(problem) + "}";
+    return answer.c_str();
+}
+
+// Where the goal marker of level `level` waits and comes to rest once revealed:
+// {"from":[x,y],"rest":[x,y]}.
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_goal(const char* text, int level) {
+    quill::Game game(quill::levelNumbers(text));
+    game.startUp();
+    game.startAtLevel(level);
+    const quill::GoalMarker& from = game.state.goalMarker;
+    const quill::GoalMarker rest = quill::restingPlace(from, game.state.tileMap);
+    answer = "{\"from\":[" + number(from.x) + "," + number(from.y) + "],\"rest\":[" + number(rest.x) + "," +
+             number(rest.y) + "]}";
+    return answer.c_str();
+}
+
+}  // extern "C"
+
+int main() { return 0; }
