@@ -12,7 +12,7 @@
 #   0  the core: world, actors, game (the rules; nothing but the C++ library)
 #
 # Besides: only src/platform/sfml and the tools that draw or read pictures include SFML,
-# only the web platform and the page's main include Emscripten, and the core includes no
+# only the web platform and the web entry points (src/app/web) include Emscripten, and the core includes no
 # header but its own and the C++ library's.
 set(QUILL_LAYERS
   "0:src/world|src/actors|src/game"
@@ -59,8 +59,8 @@ foreach(file IN LISTS QUILL_LAYERED_FILES)
       if(included MATCHES "^SFML/" AND NOT folder MATCHES "^(src/platform/sfml|tools/(assets|picture|levels))$")
         message(FATAL_ERROR "${rel} includes SFML; only src/platform/sfml (and the picture tools) may")
       endif()
-      if(included MATCHES "^emscripten" AND NOT folder MATCHES "^(src/platform/web|src/app/web/page|src/app/web/worker)$")
-        message(FATAL_ERROR "${rel} includes Emscripten; only the web platform and the page's main may")
+      if(included MATCHES "^emscripten" AND NOT folder MATCHES "^(src/platform/web|src/app/web/.*)$")
+        message(FATAL_ERROR "${rel} includes Emscripten; only the web platform and the web entry points may")
       endif()
       continue()
     endif()
