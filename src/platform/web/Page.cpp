@@ -98,6 +98,21 @@ void Page::padAxis(unsigned pad, unsigned axis, float position) {
     arriveMapped();
 }
 
+void Page::touch(TouchControl control, bool down) {
+    if (replaying()) return;
+    inputs_.touch(control, down, mapped_);
+    arriveMapped();
+}
+
+void Page::tap() {
+    if (replaying()) return;
+    windowEvent(EventType::MouseButtonPressed);
+    if (shownScreen(game_.state) == Screen::Play) return;
+    inputs_.touch(TouchControl::Start, true, mapped_);
+    inputs_.touch(TouchControl::Start, false, mapped_);
+    arriveMapped();
+}
+
 void Page::hidden(bool hidden) {
     if (!hidden) {
         clock_.start();

@@ -45,6 +45,13 @@ public:
     void padDisconnected(unsigned pad);
     void padButton(unsigned pad, unsigned button, bool down);
     void padAxis(unsigned pad, unsigned axis, float position);
+    // The on-screen controls of a touch screen: the first finger on a control presses
+    // it, the last one off lets it go.
+    void touch(TouchControl control, bool down);
+    // A tap on the picture (outside the controls): a click, as the mouse's; on the title,
+    // the intro and the ending also a press of Start, which skips them (and ends the
+    // game on the ending), as a key does.
+    void tap();
     // The page is hidden (after the focus loss it sends) or shown again. On hiding, the
     // game takes one more step at once, so that it sees the focus loss (the pause
     // picture, the music paused) although a hidden page gets no animation frames; then no
