@@ -1,9 +1,9 @@
-// pack-page.js — the last step of the page's build: the page's script minified, then the
-// page (index.html), its service worker (sw.js) and its web app manifest written from
-// their sources with the build's version, a digest of every other file of the page and of
-// those three sources. Every
-// file the page fetches carries the version in its address (?v=VERSION), so that a new
-// build is a new set of addresses: a browser never mixes files of two builds, and the
+// pack-page.js — the last step of the page's build: the page (index.html, with the page's
+// script, quill.js, minified inside it: one request fewer before the game can start), its
+// service worker (sw.js) and its web app manifest written from their sources with the
+// build's version, a digest of every other file of the page and of those four sources.
+// Every file the page fetches carries the version in its address (?v=VERSION), so that a
+// new build is a new set of addresses: a browser never mixes files of two builds, and the
 // service worker's cache, named by the version too, is replaced as a whole.
 //   node tools/web/pack-page.js SOURCE_DIR PAGE_DIR
 // SOURCE_DIR holds index.html, quill.js, sw.js and manifest.webmanifest
@@ -22,31 +22,32 @@ function filesUnder(dir, prefix = '') {
   }).sort();
 }
 
-async function minified(file) {
-  const result = await minify(fs.readFileSync(file, 'utf8'), { compress: true, mangle: true, ecma: 2020 });
-  return result.code;
+async function minified(code) {
+  return (await minify(code, { compress: true, mangle: true, ecma: 2020 })).code;
 }
 
 async function pack(sourceDir, pageDir) {
   const source = (name) => path.join(sourceDir, name);
-  fs.writeFileSync(path.join(pageDir, 'quill.js'), await minified(source('quill.js')));
-
-  const own = new Set(['index.html', 'manifest.webmanifest', 'sw.js']);
-  const files = filesUnder(pageDir).filter((f) => !own.has(f));
+  const own = ['index.html', 'quill.js', 'manifest.webmanifest', 'sw.js'];
+  for (const f of own) fs.rmSync(path.join(pageDir, f), { force: true });
+  const files = filesUnder(pageDir);
   const digest = crypto.createHash('sha256');
   for (const f of files) digest.update(`${f}\0`).update(fs.readFileSync(path.join(pageDir, f)));
   for (const f of own) digest.update(`${f}\0`).update(fs.readFileSync(source(f)));
   const version = digest.digest('hex').slice(0, 16);
-
   const stamp = (text) => text.replaceAll('@VERSION@', version);
-  for (const f of ['index.html', 'manifest.webmanifest'])
-    fs.writeFileSync(path.join(pageDir, f), stamp(fs.readFileSync(source(f), 'utf8')));
+
+  const script = await minified(fs.readFileSync(source('quill.js'), 'utf8'));
+  if (/<\/script/i.test(script)) throw new Error('quill.js says </script>, which would end it inside the page');
+  const page = stamp(fs.readFileSync(source('index.html'), 'utf8'));
+  const tag = /<script src="quill\.js\?v=[0-9a-f]+"><\/script>/;
+  if (!tag.test(page)) throw new Error('index.html does not load quill.js');
+  fs.writeFileSync(path.join(pageDir, 'index.html'), page.replace(tag, () => `<script>${script}</script>`));
+  fs.writeFileSync(path.join(pageDir, 'manifest.webmanifest'), stamp(fs.readFileSync(source('manifest.webmanifest'), 'utf8')));
   // The worker keeps the page's start address and every file, each at its versioned address.
   const kept = ['./', ...[...files, 'manifest.webmanifest'].map((f) => `${f}?v=${version}`)];
   const worker = stamp(fs.readFileSync(source('sw.js'), 'utf8')).replace("'@FILES@'", JSON.stringify(kept));
-  const workerFile = path.join(pageDir, 'sw.js');
-  fs.writeFileSync(workerFile, worker);
-  fs.writeFileSync(workerFile, await minified(workerFile));
+  fs.writeFileSync(path.join(pageDir, 'sw.js'), await minified(worker));
   return { version, files };
 }
 

@@ -612,9 +612,25 @@ const Quill = {
   },
 };
 
+// The game's WebAssembly, compiled as it arrives while the game's script still loads and
+// runs (the page asked for it first of all, with a preload link).
+const gameCode = (async () => {
+  const url = versioned('quillibrant.wasm');
+  try {
+    return await WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
+  } catch (e) {  // a server that does not call it application/wasm
+    return WebAssembly.compile(await (await fetch(url, { credentials: 'same-origin' })).arrayBuffer());
+  }
+})();
+
 var Module = {
   noInitialRun: true,
   locateFile: (file, prefix) => prefix + versioned(file),
+  instantiateWasm: (imports, done) => {
+    gameCode.then((code) => WebAssembly.instantiate(code, imports).then((instance) => done(instance, code)))
+      .catch((e) => Quill.fail(`quillibrant.wasm: ${e.message || e}`));
+    return {};
+  },
   onRuntimeInitialized: () => { Quill.start(); },
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
