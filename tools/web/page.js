@@ -109,7 +109,8 @@ async function openPage(browser, url, { waitForGame = true, beforeLoad = null } 
   page.on('request', (r) => record.requests.push(r.url()));
   await page.goto(url, { waitUntil: 'load' });
   if (waitForGame) {
-    await page.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0, { timeout: 60000 })
+    // Polled on a timer, not on animation frames: a test may stand in for those.
+    await page.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0, { polling: 50, timeout: 60000 })
       .catch((e) => { throw new Error(`the game did not start (${e.message}); console errors: ${record.errors}`); });
   }
   return { page, record };

@@ -535,6 +535,11 @@ const Quill = {
     const sawFullscreen = () => { this.fullscreenAt = performance.now(); this.fit(); };
     document.addEventListener('fullscreenchange', sawFullscreen);
     document.addEventListener('webkitfullscreenchange', sawFullscreen);
+    // A new pixel ratio alone (the window moved to another screen) moves the picture onto
+    // the new device pixels; it is no resize to the game.
+    const watchRatio = () => window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+      .addEventListener('change', () => { this.fit(); watchRatio(); }, { once: true });
+    watchRatio();
     window.addEventListener('resize', () => {
       this.fit();
       setTimeout(() => {
@@ -544,11 +549,22 @@ const Quill = {
     // The page's buttons take no focus from the game: a click on one leaves the keyboard
     // where it was.
     for (const b of document.querySelectorAll('#tools button')) b.addEventListener('mousedown', (e) => e.preventDefault());
-    $('mute').addEventListener('click', () => { this.unlockAudio(); this.toggleMute(); });
-    $('fullscreen').addEventListener('click', () => this.toggleFullscreen());
-    $('help-button').addEventListener('click', () => document.body.classList.toggle('help-open'));
+    // A button acts on a click, and on a finger lifted from it: a tap while another
+    // finger holds a control is no click to the browser.
+    const onPress = (button, act) => {
+      let tappedAt = -Infinity;
+      button.addEventListener('pointerup', (e) => {
+        if (e.pointerType === 'mouse') return;
+        tappedAt = e.timeStamp;
+        act();
+      });
+      button.addEventListener('click', (e) => { if (e.timeStamp - tappedAt > 1000) act(); });
+    };
+    onPress($('mute'), () => { this.unlockAudio(); this.toggleMute(); });
+    onPress($('fullscreen'), () => this.toggleFullscreen());
+    onPress($('help-button'), () => document.body.classList.toggle('help-open'));
     $('bar').addEventListener('click', () => document.body.classList.remove('help-open'));
-    $('again').addEventListener('click', () => {
+    onPress($('again'), () => {
       $('again').hidden = true;
       for (const s of this.sounds) if (s) s.stop();
       Module._quill_restart();
