@@ -11,6 +11,8 @@
 //     frame.
 //   node tools/web/bench.js PAGE_DIR [SECONDS]
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const { serve, launch, openPage } = require('./page.js');
 
 const pageDir = process.argv[2];
@@ -22,11 +24,12 @@ const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
 const figure = (name, measured, goal) => console.log(`figure|${name}|${measured}|${goal}`);
 
-// A page open in `context`, once its sounds are decoded and its service worker keeps it.
+// A page open in `context`, once its sounds are decoded and its service worker (where it
+// has one: the bench also measures older builds) keeps it.
 async function settled(context, base) {
   const { page } = await openPage(context, base);
   await page.waitForFunction(() => Quill.soundsAt !== null, { timeout: 60000 });
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  if (fs.existsSync(path.join(pageDir, 'sw.js'))) await page.evaluate(() => navigator.serviceWorker.ready);
   return page;
 }
 

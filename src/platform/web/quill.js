@@ -431,18 +431,27 @@ const Quill = {
     const padHeight = this.touchShown ? pad.querySelector('.walk').offsetHeight + 2 * 12 : 0;
     tools.className = 'row';
     bar.style.width = `${Math.min(W, Math.max(w, Math.min(W, 640)))}px`;
-    const barShown = H - h >= gap + tools.offsetHeight + gap + bar.scrollHeight + padHeight;
+    // Below the picture: "Play again" once the game has ended, the buttons, the bar.
+    const again = $('again');
+    const againHeight = again.hidden ? 0 : again.offsetHeight + gap;
+    const below = gap + againHeight + tools.offsetHeight + gap + bar.scrollHeight;
+    const barShown = H - h >= below + padHeight;
     document.body.classList.toggle('bar-below', barShown);
-    const block = h + (barShown ? gap + tools.offsetHeight + gap + bar.scrollHeight : 0);
+    const block = h + (barShown ? below : 0);
     const room = H - h >= padHeight + (block - h) ? H - padHeight : H;
     const top = snap(Math.max(0, (room - block) / 2)), left = snap((W - w) / 2);
     Object.assign(this.canvas.style, { left: `${left}px`, top: `${top}px`, width: `${w}px`, height: `${h}px` });
+    again.style.left = `${snap(left + (w - again.offsetWidth) / 2)}px`;
     if (barShown) {
+      const y = top + h + gap;
+      again.style.top = `${y}px`;
       tools.style.left = `${snap((W - tools.offsetWidth) / 2)}px`;
-      tools.style.top = `${top + h + gap}px`;
+      tools.style.top = `${y + againHeight}px`;
       bar.style.left = `${snap((W - bar.offsetWidth) / 2)}px`;
-      bar.style.top = `${top + h + gap + tools.offsetHeight + gap}px`;
+      bar.style.top = `${y + againHeight + tools.offsetHeight + gap}px`;
     } else {
+      // "Play again" over the picture's lower part; the buttons in a margin, or over a corner.
+      again.style.top = `${snap(top + h - again.offsetHeight - Math.min(24, h / 10))}px`;
       bar.style.left = bar.style.top = '';
       tools.className = 'column';
       if (left >= tools.offsetWidth + 2 * gap) {
@@ -454,10 +463,7 @@ const Quill = {
         tools.style.top = `${gap}px`;
       }
     }
-    // "Play again" and messages over the picture's lower and upper parts.
-    const again = $('again');
-    again.style.left = `${snap(left + (w - again.offsetWidth) / 2)}px`;
-    again.style.top = `${snap(top + h - again.offsetHeight - Math.min(24, h / 10))}px`;
+    // Messages over the picture's upper part.
     Object.assign($('message').style, { left: `${left}px`, top: `${top}px`, width: `${w}px` });
   },
   // The mouse resting over the picture: the buttons over its corner fade away.
@@ -566,6 +572,7 @@ const Quill = {
     $('bar').addEventListener('click', () => document.body.classList.remove('help-open'));
     onPress($('again'), () => {
       $('again').hidden = true;
+      this.fit();
       for (const s of this.sounds) if (s) s.stop();
       Module._quill_restart();
       this.canvas.focus();
