@@ -1,8 +1,9 @@
-// Page.h — the game on the page: a live game on the page's keyboard, mouse, focus and
-// gamepads (through the same input map as the desktop window), or a replay of an input
-// script (as `quillibrant-sim --screens` plays it); 120 steps a second of wall time on the
-// display's animation frames (the shared FrameClock), the picture of the last step drawn
-// once per animation frame; with tracing on, each frame's trace line on the console.
+// Page.h — the game on the page: a live game on the page's keyboard, mouse, focus,
+// gamepads and touch controls (through the same input map as the desktop window), or a
+// replay of an input script (as `quillibrant-sim --screens` plays it); 120 steps a second
+// of wall time on the display's animation frames (the shared FrameClock), the picture of
+// the last step drawn once per animation frame; with tracing on, each frame's trace line
+// on the console.
 // When the game has quit (or the replay has run out) the page keeps the last picture and
 // offers a fresh game.
 #pragma once
