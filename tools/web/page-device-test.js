@@ -597,13 +597,20 @@ test('a replay\'s trace is the native one at 30, 60, 120 and 144 Hz; too slow a 
       assert.deepEqual(record.errors, []);
     }, { beforeLoad: both(drivenClock, keepLines) });
   }
-  // A stall of two seconds in live play: one step, then the grid goes on from there.
+  // A stall of two seconds in live play: one step for it, the time dropped, then a
+  // second of frames runs a second of steps from there.
   await withPage(base, async (page) => {
-    const counts = await page.evaluate(() => {
+    const r = await page.evaluate(() => {
       const count = (ms) => { const b = Quill.stepsRun; testClock.frames(1, ms); return Quill.stepsRun - b; };
-      const before = [count(1000 / 60), count(1000 / 60), count(1000 / 60)];
-      return [...before, count(2000), count(1000 / 60), count(1000 / 60)];
+      for (let i = 0; i < 30; ++i) count(1000 / 60);
+      const skips = Quill.status().skips;
+      const stall = count(2000);
+      const dropped = Quill.status().skips - skips;
+      let after = 0;
+      for (let i = 0; i < 60; ++i) after += count(1000 / 60);
+      return { stall, dropped, after };
     });
-    assert.deepEqual(counts.slice(3), [1, 2, 2], `after the stall: ${counts}`);
+    assert.deepEqual([r.stall, r.dropped], [1, 1], `the stall: ${JSON.stringify(r)}`);
+    assert.ok(Math.abs(r.after - 120) <= 1, `a second after it: ${r.after} steps`);
   }, { beforeLoad: drivenClock });
 });
