@@ -133,7 +133,8 @@ function checkLayout(L, touch, where) {
     assert.deepEqual([c.width, c.height], [pw * k, ph * k], `${where}: the picture at ${k}x`);
   } else {
     // The largest fraction whose width is whole device pixels in the picture's shape.
-    const unit = 5 / L.dpr;  // 640 : 384 is 5 : 3
+    const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+    const unit = pw / gcd(pw, ph) / L.dpr;  // device pixels in the picture's shape (5 : 3)
     assert.ok(c.width <= pw * exact + 1e-6 && c.width > pw * exact - unit - 1e-6, `${where}: width ${c.width}`);
     assert.ok(Math.abs(c.width * ph - c.height * pw) < 1e-3, `${where}: ${c.width} x ${c.height} keeps the shape`);
     assert.ok(Math.abs(c.width * L.dpr - Math.round(c.width * L.dpr)) < 1e-3, `${where}: whole device pixels`);

@@ -198,7 +198,9 @@ const Quill = {
   },
   // Web Audio, after the first frame: the audio device, then every sound the game uses.
   startAudio() {
-    this.audio = new AudioContext();
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;  // no Web Audio: the game plays silent
+    this.audio = new Context();
     this.output = this.audio.createGain();
     this.output.gain.value = this.muted ? 0 : 1;
     this.output.connect(this.audio.destination);
@@ -262,7 +264,11 @@ const Quill = {
       return;
     }
     const w = this.canvas.width, h = Math.ceil(size * (lines.length + 1));
-    if (!this.textCanvas || this.textCanvas.height < h) this.textCanvas = new OffscreenCanvas(w, h);
+    if (!this.textCanvas || this.textCanvas.height < h) {
+      // Safari before 16.4 has no OffscreenCanvas: a canvas of the page's, never shown.
+      this.textCanvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
+        : Object.assign(document.createElement('canvas'), { width: w, height: h });
+    }
     const t = this.textCanvas.getContext('2d');
     t.setTransform(1, 0, 0, 1, 0, 0);
     t.clearRect(0, 0, w, this.textCanvas.height);
@@ -543,8 +549,17 @@ const Quill = {
     document.addEventListener('webkitfullscreenchange', sawFullscreen);
     // A new pixel ratio alone (the window moved to another screen) moves the picture onto
     // the new device pixels; it is no resize to the game.
-    const watchRatio = () => window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
-      .addEventListener('change', () => { this.fit(); watchRatio(); }, { once: true });
+    const watchRatio = () => {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      const changed = () => {
+        if (query.removeEventListener) query.removeEventListener('change', changed);
+        else query.removeListener(changed);  // Safari before 14
+        this.fit();
+        watchRatio();
+      };
+      if (query.addEventListener) query.addEventListener('change', changed);
+      else query.addListener(changed);
+    };
     watchRatio();
     window.addEventListener('resize', () => {
       this.fit();
