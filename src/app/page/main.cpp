@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
         jsFail(error.c_str());
         return 0;
     }
-    // The first frame at once, then one on each of the display's animation frames.
-    page.tick();
+    // The first frame at once, then the steps due at each of the display's animation
+    // frames.
+    page.firstFrame();
     emscripten_set_main_loop([] { page.tick(); }, 0, 0);
     return 0;
 }

@@ -149,6 +149,15 @@ bool Page::step() {
 
 void Page::present() { replayPicture(picture_, kPictureWidth, kPictureHeight, canvas_); }
 
+void Page::firstFrame() {
+    if (ended_) return;
+    const double start = webNow();
+    if (!step()) ended_ = true;
+    present();
+    jsFrameTime(webNow() - start, 1);
+    if (ended_) jsEnded();
+}
+
 void Page::tick() {
     if (ended_) return;
     jsPollPads();

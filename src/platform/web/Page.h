@@ -59,6 +59,9 @@ public:
     // time passes for it until the page is shown again.
     void hidden(bool hidden);
 
+    // The first frame, at once: one step and its picture, before the display's first
+    // animation frame (which starts the steps' grid, in step with the display).
+    void firstFrame();
     // One animation frame: runs the steps that are due and draws the last one's picture.
     void tick();
 
