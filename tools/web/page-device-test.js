@@ -4,7 +4,7 @@
 // pauses; a touch screen gets controls that play the whole game with several fingers at
 // once, and a tap is a click that also skips the screens a key skips and ends the ending;
 // the mute and fullscreen buttons, the mute kept in the browser's storage and a storage
-// that throws changing nothing else; the game in another origin's frame takes the
+// that throws changing nothing else; a browser that cannot decode the sounds plays silent; the game in another origin's frame takes the
 // keyboard on a click, never lets the arrows or Space scroll the host page, and pauses
 // when the host is clicked; after one visit it loads and plays with its server stopped,
 // and a new build replaces the kept one on the next visit; its sounds' copies sound as
@@ -392,6 +392,23 @@ test('mute and fullscreen buttons; the mute is kept for the next visit; a storag
     assert.deepEqual(record.errors, []);
   }, { beforeLoad: (p) => p.evaluateOnNewDocument(() => {
     Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+  }) });
+});
+
+test('a browser that cannot decode the sounds (Safari before 17: no Opus) plays the game silent', async () => {
+  await withPage(base, async (page, record) => {
+    await page.keyboard.press('Enter');
+    await until(page, (s) => s.screen === 'play', 'play');
+    await page.keyboard.down('ArrowRight');
+    await until(page, (s) => s.right && s.x > 20, 'walking');
+    const sounds = await page.evaluate(async () => (await Promise.all(Quill.soundFiles.values())).map((b) => b === null));
+    assert.deepEqual(sounds, [true, true, true, true, true], 'no sound decoded');
+    const m = await page.evaluate(() => ({ ...Quill.soundState(MUSIC), stopped: SOUND_STOPPED, loud: Quill.loudness() }));
+    assert.equal(m.status, m.stopped, 'the music stays stopped');
+    assert.equal(m.loud, 0);
+    assert.deepEqual(record.errors, []);
+  }, { beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+    AudioContext.prototype.decodeAudioData = () => Promise.reject(new DOMException('Unable to decode audio data', 'EncodingError'));
   }) });
 });
 

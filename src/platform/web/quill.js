@@ -192,6 +192,7 @@ const Quill = {
       this.soundFiles.set(path, fetch(url)
         .then((r) => { if (!r.ok) throw new Error(`${r.status}`); return r.arrayBuffer(); })
         .then((bytes) => this.audio.decodeAudioData(bytes))
+        .then((buffer) => { if (!(buffer instanceof AudioBuffer)) throw new Error('no samples'); return buffer; })
         .catch((e) => { console.warn(`${url}: cannot be decoded (${e.message || e})`); return null; }));
     }
     return this.soundFiles.get(path);
