@@ -369,16 +369,24 @@ test('mute and fullscreen buttons; the mute is kept for the next visit; a storag
     await again.keyboard.press('KeyM');
     assert.deepEqual(await again.evaluate(() => [Quill.muted, localStorage.getItem('quillibrant.muted')]), [false, '0']);
     await again.close();
-    // Fullscreen, and back: the whole page, and no pause (as the desktop's fullscreen).
+    // Fullscreen, and back: the whole page, and no pause (as the desktop's fullscreen),
+    // though the page's size changes with it (headless Chromium keeps the size: the test
+    // gives the page the screen's, as a browser does).
     await page.bringToFront();
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    await page.setViewport({ width: 1600, height: 1200 });
     await sleep(300);
     assert.equal((await status(page)).paused, false, 'going fullscreen does not pause');
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.setViewport({ width: 1400, height: 1000 });
     await sleep(300);
     assert.equal((await status(page)).paused, false, 'leaving fullscreen does not pause');
+    // A resize of its own, a while later, does.
+    await sleep(1000);
+    await page.setViewport({ width: 1300, height: 900 });
+    await until(page, (s) => s.paused, 'the pause of a resize');
     assert.deepEqual(record.errors, []);
   }, { beforeLoad: device(1400, 1000, 1, false) });
   // A private window's storage: every use of it throws.
