@@ -218,7 +218,11 @@ test('the whole picture fits every screen at every pixel ratio, crisp, with no s
           const steps = (await status(page)).steps;
           await page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
           await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-          checkLayout(await layout(page), touch, where);
+          const L = await layout(page);
+          // The page is the screen's size: nothing in it wider or taller, which a phone's
+          // browser would zoom out to show.
+          assert.deepEqual([L.W, L.H], [width, height], `${where}: the page the screen's size`);
+          checkLayout(L, touch, where);
           if (size !== `${width}x${height}`) {
             size = `${width}x${height}`;
             // The size changed: the game pauses, as when its window is resized; a click or
