@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# bench/web.sh — the page's figures in headless Chromium: the transfer size (raw and
-# gzip), navigation to the first title frame, steps per second over 20 s of play and the
-# main thread's time per animation frame (p50 / p99). Builds the page first.
+# bench/web.sh — the page's figures in headless Chromium: what a first visit fetches to
+# play the whole game (raw and gzipped), navigation to the first title frame (first and
+# return visits), steps per second over 20 s of play and the main thread's time per
+# animation frame (p50 / p99), each also as a figure line for bench/run.sh's table.
+# Builds the page first.
 #   bench/web.sh [BUILD_DIR] [SECONDS]     (default: build-web, 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."

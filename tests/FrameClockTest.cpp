@@ -4,8 +4,9 @@
 // rushing the frames after it, a frame only slightly late keeps the grid, a frame a few
 // milliseconds late now and then keeps the exact rate, and a rate of 0 means no limit.
 // The steps due at each animation frame (due, the page): 120 steps a second of wall time
-// at any display rate with no drift, nothing while the page is hidden and no burst of
-// catch-up steps after it (or after a stall), one step at once on a start.
+// at any display rate with no drift, frames a few milliseconds early or late running as
+// many steps as the others, nothing while the page is hidden and no burst of catch-up
+// steps after it (or after a stall), one step at once on a start.
 // Behaviour only: nothing here sleeps or measures time.
 #include <gtest/gtest.h>
 
@@ -191,6 +192,9 @@ constexpr std::int64_t kDueStart = 7 * kSecond + 321;  // an arbitrary clock rea
 
 // The time, after an anchor, at which step k falls due (whole nanoseconds, rounded up).
 constexpr std::int64_t stepTime(std::int64_t k) { return (k * kSecond + 119) / 120; }
+// The page's grid starts half a step before the frame that starts it: after a start at t,
+// step k falls due at t + stepTime(k) - kHalfStep.
+constexpr std::int64_t kHalfStep = kSecond / 240;
 
 // Runs `frames` animation frames `interval` ns apart; returns the steps run in all and the
 // most run in one frame.
@@ -225,6 +229,25 @@ TEST(FrameClockDue, Runs120StepsASecondOfWallTimeAtAnyDisplayRate) {
     }
 }
 
+TEST(FrameClockDue, AFrameALittleEarlyOrLateRunsAsManyStepsAsTheOthers) {
+    // Animation frames come at the display's rate, each a little after its time (the
+    // browser's other work first): up to 3.5 ms either way of the first frame's lateness
+    // changes no frame's share of the steps.
+    const std::int64_t jitter[] = {0, 3'500'000, -3'500'000, 1'000'000, -2'000'000, 2'500'000, -500'000};
+    struct Case {
+        unsigned hz;
+        int steps;  // every frame's after the first
+    };
+    for (const Case c : {Case{60, 2}, Case{120, 1}, Case{30, 4}}) {
+        FrameClock clock = animationClock();
+        EXPECT_EQ(clock.due(kDueStart), 1);
+        for (int k = 1; k <= 600; ++k) {
+            const std::int64_t t = kDueStart + k * (kSecond / c.hz) + jitter[k % 7];
+            EXPECT_EQ(clock.due(t), c.steps) << c.hz << " Hz, frame " << k;
+        }
+    }
+}
+
 TEST(FrameClockDue, UnevenFramesStillGiveTheRateOverTime) {
     FrameClock clock = animationClock();
     long steps = clock.due(kDueStart);
@@ -250,23 +273,24 @@ TEST(FrameClockDue, AHiddenPageRunsNoCatchUpSteps) {
     clock.start();
     const std::int64_t back = kDueStart + 11 * kSecond;
     EXPECT_EQ(clock.due(back), 1);
-    EXPECT_EQ(clock.due(back + stepTime(1)), 1);
-    EXPECT_EQ(clock.due(back + stepTime(1) + kSecond / 240), 0);
+    EXPECT_EQ(clock.due(back + stepTime(1) - kHalfStep - 1), 0);
+    EXPECT_EQ(clock.due(back + stepTime(1) - kHalfStep), 1);
+    EXPECT_EQ(clock.due(back + stepTime(2) - kHalfStep - 1), 0);
     EXPECT_EQ(clock.skips(), 0);
 }
 
 TEST(FrameClockDue, AStallDropsItsBacklogInsteadOfABurst) {
     FrameClock clock(120, FrameClock::kAnimationTolerance);
     clock.due(kDueStart);
-    // 8 steps due, the first of them 58 ms late: run them all. 9 due, the first of them
-    // 67 ms late (beyond the 62.5 ms): a stall, one step and the grid moves.
+    // 8 steps due, the first of them just 62.5 ms late: run them all. 9 due, the first of
+    // them 70.8 ms late (beyond the 62.5 ms): a stall, one step and the grid moves.
     EXPECT_EQ(clock.due(kDueStart + stepTime(8)), 8);
     EXPECT_EQ(clock.skips(), 0);
     const std::int64_t stall = kDueStart + stepTime(17);
     EXPECT_EQ(clock.due(stall), 1);
     EXPECT_EQ(clock.skips(), 1);
-    EXPECT_EQ(clock.due(stall + stepTime(1) - 1), 0);
-    EXPECT_EQ(clock.due(stall + stepTime(1)), 1);
+    EXPECT_EQ(clock.due(stall + stepTime(1) - kHalfStep - 1), 0);
+    EXPECT_EQ(clock.due(stall + stepTime(1) - kHalfStep), 1);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // extra key and every button and stick position presses the game key it stands for
 // (and only that), positions inside the dead zone press nothing, two controls on one
 // game key hold it until both are up, unplugging a pad releases what it held, and the
-// window's own keys never reach the game.
+// window's own keys never reach the game. The page's on-screen touch controls are one
+// more source: each holds its game key, several at once, alongside keys and pads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,15 +174,61 @@ TEST(InputMap, UnpluggingAPadReleasesEverythingItHeldAndNothingElse) {
     EXPECT_EQ(show(out), "-Right -X");
 }
 
+TEST(InputMap, EveryTouchControlPressesItsGameKey) {
+    struct Case {
+        TouchControl control;
+        const char* game;
+    } cases[] = {
+        {TouchControl::Left, "Left"},  {TouchControl::Right, "Right"}, {TouchControl::Jump, "Space"},
+        {TouchControl::Action, "X"},   {TouchControl::Start, "Enter"},
+    };
+    for (const Case& c : cases) {
+        InputMap map;
+        std::vector<Event> out;
+        map.touch(c.control, true, out);
+        map.touch(c.control, true, out);  // a second finger on the same control
+        map.touch(c.control, false, out);
+        EXPECT_EQ(show(out), std::string("+") + c.game + " -" + c.game) << c.game;
+    }
+    InputMap map;
+    std::vector<Event> out;
+    map.touch(static_cast<TouchControl>(kTouchControls), true, out);  // no such control
+    EXPECT_EQ(show(out), "");
+}
+
+TEST(InputMap, TouchControlsHoldTogetherAndBesideKeysAndPads) {
+    InputMap map;
+    std::vector<Event> out;
+    // Walk and jump with two fingers at once; the keyboard's Space held too.
+    map.touch(TouchControl::Right, true, out);
+    map.touch(TouchControl::Jump, true, out);
+    map.keyPressed(key::Space, false, out);
+    EXPECT_EQ(show(out), "+Right +Space");
+    map.touch(TouchControl::Jump, false, out);  // Space stays held by the keyboard
+    EXPECT_EQ(show(out), "+Right +Space");
+    // Unplugging pad 0 lets go of that pad's buttons only, never of the touch controls.
+    map.padButton(0, 1, true, out);
+    map.padDisconnected(0, out);
+    EXPECT_EQ(show(out), "+Right +Space +X -X");
+    map.keyReleased(key::Space, out);
+    map.touch(TouchControl::Right, false, out);
+    EXPECT_EQ(show(out), "+Right +Space +X -X -Space -Right");
+    // A control let go that was never held (the focus took it) is nothing to the game.
+    map.touch(TouchControl::Left, false, out);
+    EXPECT_EQ(show(out), "+Right +Space +X -X -Space -Right");
+}
+
 TEST(InputMap, AfterTheFocusGoesNothingStaysHeld) {
     InputMap map;
     std::vector<Event> out;
     map.keyPressed(key::A, false, out);
     map.padButton(0, 0, true, out);
+    map.touch(TouchControl::Action, true, out);
     map.forgetHeld();  // the queue released every key
     out.clear();
     map.keyReleased(key::A, out);
     map.padButton(0, 0, false, out);
+    map.touch(TouchControl::Action, false, out);
     EXPECT_EQ(show(out), "");
     map.keyPressed(key::Left, false, out);
     EXPECT_EQ(show(out), "+Left");

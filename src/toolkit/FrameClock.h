@@ -4,9 +4,12 @@
 // that no rounding accumulates. The desktop window runs one step a displayed frame and
 // asks when to show it (`showAt`); the page runs the steps that are due at each of the
 // display's animation frames (`due`: often 2 at 60 Hz, 1 or 0 at 144 Hz) and shows only
-// the last one's picture. One rule keeps both from rushing: a step whose time passed more
-// than `lateTolerance` ago is late, and a late step runs alone at once and moves the grid
-// to itself, so time is dropped rather than made up in a burst. The window's tolerance is
+// the last one's picture; its grid starts half a step before the frame that starts it, so
+// that frames, which come at a steady rate give or take a few milliseconds, fall midway
+// between step times and each runs as many steps as the others. One rule keeps both from
+// rushing: a step whose time passed more than `lateTolerance` ago is late, and a late step
+// runs alone at once and moves the grid to itself, so time is dropped rather than made up
+// in a burst. The window's tolerance is
 // half a frame (a frame a few milliseconds late keeps the grid); the page's covers an
 // animation frame of a slow display. Stopping the clock (a hidden page) runs nothing until
 // it is started again, and the first call after that starts the grid afresh.
@@ -48,18 +51,20 @@ public:
     }
 
     // Steps run as they fall due: called at time `now`, returns how many to run now. The
-    // first call after a start runs one step at once and anchors the grid.
+    // first call after a start runs one step at once and anchors the grid half a step
+    // before `now` (a frame a little early or late still runs the steps the others do);
+    // so does a late step.
     int due(std::int64_t now) {
         if (stopped_) return 0;
         if (!running_) {
-            start(now);
+            start(now - halfStep());
             return 1;
         }
         if (rate_ == 0) return 1;
         const std::int64_t reached = (now - anchor_) * rate_ / kSecond;
         if (reached <= steps_) return 0;
         if (now > stepTime(steps_ + 1) + lateTolerance_) {
-            late(now);
+            late(now - halfStep());
             return 1;
         }
         const std::int64_t steps = reached - steps_;
@@ -80,6 +85,7 @@ public:
 
 private:
     std::int64_t stepTime(std::int64_t k) const { return anchor_ + k * kSecond / rate_; }
+    std::int64_t halfStep() const { return rate_ == 0 ? 0 : kSecond / rate_ / 2; }
     void start(std::int64_t now) {
         running_ = true;
         anchor_ = now;

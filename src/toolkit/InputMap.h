@@ -14,7 +14,8 @@
 // release when the last comes up. Gamepads number their buttons differently by source:
 // Linux numbers an Xbox-style pad's (and most others') one way and a Sony pad's another,
 // and the browser's Gamepad API has its "standard" layout (with the d-pad as buttons);
-// the map translates each. No library of either platform here, so the table is tested on
+// the map translates each. A touch screen's on-screen controls are one more source, like
+// a gamepad: each control holds its game key while a finger is on it. No library of either platform here, so the table is tested on
 // its own.
 #pragma once
 
@@ -39,6 +40,11 @@ enum class PadLayout : std::uint8_t {
     Sony,      // Linux: Sony's pads (recognised by their maker's id)
     Standard,  // the browser's Gamepad API, "standard" mapping
 };
+
+// The page's on-screen controls on a touch screen: walk left and right, jump, use the
+// action item, and Start (a tap on the picture presses it where a key skips a screen).
+enum class TouchControl : std::uint8_t { Left, Right, Jump, Action, Start };
+constexpr unsigned kTouchControls = 5;
 
 class InputMap {
 public:
@@ -112,8 +118,21 @@ public:
     void padDisconnected(unsigned pad, std::vector<Event>& out) {
         std::vector<Source> gone;
         for (const Hold& h : holds_)
-            if (h.source.kind != kKey && h.source.pad == pad) gone.push_back(h.source);
+            if ((h.source.kind == kButton || h.source.kind == kAxis) && h.source.pad == pad) gone.push_back(h.source);
         for (const Source& s : gone) release(s, out);
+    }
+
+    // An on-screen control went down (the first finger on it) or up (the last finger off).
+    void touch(TouchControl control, bool down, std::vector<Event>& out) {
+        const auto index = static_cast<unsigned>(control);
+        if (index >= kTouchControls) return;
+        const Source source{kTouch, 0, static_cast<std::uint16_t>(index)};
+        if (!down) {
+            release(source, out);
+            return;
+        }
+        static constexpr int kKeys[kTouchControls] = {key::Left, key::Right, key::Space, key::X, key::Enter};
+        press(source, kKeys[index], out);
     }
 
     // The focus went away and the game's queue let go of every key: so does the map.
@@ -121,7 +140,7 @@ public:
 
 private:
     static constexpr unsigned kPads = 8;
-    static constexpr std::uint8_t kKey = 0, kButton = 1, kAxis = 2;
+    static constexpr std::uint8_t kKey = 0, kButton = 1, kAxis = 2, kTouch = 3;
 
     struct Source {
         std::uint8_t kind = kKey;

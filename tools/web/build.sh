@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
 # Builds the game for the browser from the same CMake project and the same core sources
 # as the desktop game, with Debian's Emscripten, into BUILD_DIR (default build-web/):
-#   BUILD_DIR/page/              the page: index.html, quill.js, quillibrant.{js,wasm,data}
+#   BUILD_DIR/page/              the page: index.html, quillibrant.{js,wasm,data},
+#                                the sounds' copies, icons, manifest and service worker;
+#                                the level tools' Web Worker and the level editor
 #   BUILD_DIR/quillibrant-sim.js the simulator as WebAssembly, for Node
-# Installs what it needs first (Debian packages with apt-get, through sudo when not root;
-# the page tests' puppeteer-core with npm ci).
+# Installs what it needs first (Debian packages with apt-get, through sudo when not root:
+# Emscripten, Node.js, ffmpeg for the sounds' copies, imagemagick for the icons, Chromium
+# for the tests; then terser, which minifies the page's script, and the tests'
+# puppeteer-core from tools/web's lockfile with npm ci).
 #   tools/web/build.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-web}
 source "$root/tools/ensure-packages.sh"
-ensure_packages cmake make emscripten nodejs chromium
+ensure_packages cmake make emscripten nodejs chromium ffmpeg imagemagick
 # Some nodejs packages bring their own npm (and conflict with Debian's).
 command -v npm >/dev/null || ensure_packages npm
 # Debian's emcc runs its JavaScript optimizer with the system node, which finds Debian's
 # acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillibrant-web quillibrant-sim quillibrant-worker
-if [ ! -d "$root/tools/web/node_modules/puppeteer-core" ] ||
+if [ ! -d "$root/tools/web/node_modules/terser" ] ||
    [ "$root/tools/web/package-lock.json" -nt "$root/tools/web/node_modules/.package-lock.json" ]; then
   (cd "$root/tools/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target quillibrant-page quillibrant-sim
 echo "The page is in $build/page (tools/web/serve.sh $build serves it)."

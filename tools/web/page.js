@@ -1,23 +1,33 @@
 // page.js — what the page's tests and benchmarks share: a static file server on
-// 127.0.0.1 that stops with the process, Debian's Chromium run headless through
-// puppeteer-core, and a page opened with its console and requests recorded.
+// 127.0.0.1 that stops with the process (or when told), Debian's Chromium run headless
+// through puppeteer-core, and a page opened with its console and requests recorded.
 'use strict';
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.txt': 'text/plain',
-  '.json': 'application/json',
+  '.json': 'application/json', '.webm': 'audio/webm', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves each folder under its prefix ({'/': pageDir, '/examples/': dir}) on 127.0.0.1
-// (on a free port unless one is given). Resolves to the server and its base address;
-// the server does not keep the process alive.
+// (on a free port unless one is given), as a static web host does: every answer may be
+// kept by the browser but must be checked with the server before use (no-cache, with an
+// ETag; an unchanged file is answered "304 not modified", without its bytes). Resolves
+// to {server, base, roots, log, stop}: `roots` may be changed while it serves (a new
+// build in place of the old), `log` lists every answer ({path, status, bytes, gzip}, the
+// bytes sent and their gzipped size), and `stop()` closes the server and every open
+// connection, as a server that has gone away. The server does not keep the process alive.
 function serve(roots, port = 0) {
+  const log = [];
+  const gzipped = new Map();  // the gzipped size of each file's bytes, by their digest
+  const sockets = new Set();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const pathname = decodeURIComponent(url.pathname);
@@ -27,15 +37,38 @@ function serve(roots, port = 0) {
       : path.join(roots[prefix], pathname.slice(prefix.length) || 'index.html');
     if (file && !path.resolve(file).startsWith(path.resolve(roots[prefix]))) file = null;
     fs.readFile(file || '', (err, data) => {
-      if (err) { res.writeHead(404); res.end('not found'); return; }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
+      if (err) {
+        log.push({ path: pathname, status: 404, bytes: 0, gzip: 0 });
+        res.writeHead(404);
+        res.end('not found');
+        return;
+      }
+      const etag = `"${crypto.createHash('sha1').update(data).digest('hex')}"`;
+      const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                        'Cache-Control': 'no-cache', ETag: etag };
+      if (req.headers['if-none-match'] === etag) {
+        log.push({ path: pathname, status: 304, bytes: 0, gzip: 0 });
+        res.writeHead(304, headers);
+        res.end();
+        return;
+      }
+      if (!gzipped.has(etag)) gzipped.set(etag, zlib.gzipSync(data, { level: 9 }).length);
+      log.push({ path: pathname, status: 200, bytes: data.length, gzip: gzipped.get(etag) });
+      res.writeHead(200, headers);
       res.end(data);
     });
   });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  const stop = () => new Promise((resolve) => {
+    server.close(() => resolve());
+    for (const socket of sockets) socket.destroy();
+  });
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => {
     server.unref();
-    resolve({ server, base: `http://127.0.0.1:${server.address().port}/` });
+    resolve({ server, base: `http://127.0.0.1:${server.address().port}/`, roots, log, stop });
   }));
 }
 
@@ -76,7 +109,8 @@ async function openPage(browser, url, { waitForGame = true, beforeLoad = null } 
   page.on('request', (r) => record.requests.push(r.url()));
   await page.goto(url, { waitUntil: 'load' });
   if (waitForGame) {
-    await page.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0, { timeout: 60000 })
+    // Polled on a timer, not on animation frames: a test may stand in for those.
+    await page.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0, { polling: 50, timeout: 60000 })
       .catch((e) => { throw new Error(`the game did not start (${e.message}); console errors: ${record.errors}`); });
   }
   return { page, record };

@@ -98,6 +98,21 @@ void Page::padAxis(unsigned pad, unsigned axis, float position) {
     arriveMapped();
 }
 
+void Page::touch(TouchControl control, bool down) {
+    if (replaying()) return;
+    inputs_.touch(control, down, mapped_);
+    arriveMapped();
+}
+
+void Page::tap() {
+    if (replaying()) return;
+    windowEvent(EventType::MouseButtonPressed);
+    if (shownScreen(game_.state) == Screen::Play) return;
+    inputs_.touch(TouchControl::Start, true, mapped_);
+    inputs_.touch(TouchControl::Start, false, mapped_);
+    arriveMapped();
+}
+
 void Page::hidden(bool hidden) {
     if (!hidden) {
         clock_.start();
@@ -133,6 +148,15 @@ bool Page::step() {
 }
 
 void Page::present() { replayPicture(picture_, kPictureWidth, kPictureHeight, canvas_); }
+
+void Page::firstFrame() {
+    if (ended_) return;
+    const double start = webNow();
+    if (!step()) ended_ = true;
+    present();
+    jsFrameTime(webNow() - start, 1);
+    if (ended_) jsEnded();
+}
 
 void Page::tick() {
     if (ended_) return;

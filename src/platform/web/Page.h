@@ -1,8 +1,9 @@
-// Page.h — the game on the page: a live game on the page's keyboard, mouse, focus and
-// gamepads (through the same input map as the desktop window), or a replay of an input
-// script (as `quillibrant-sim --screens` plays it); 120 steps a second of wall time on the
-// display's animation frames (the shared FrameClock), the picture of the last step drawn
-// once per animation frame; with tracing on, each frame's trace line on the console.
+// Page.h — the game on the page: a live game on the page's keyboard, mouse, focus,
+// gamepads and touch controls (through the same input map as the desktop window), or a
+// replay of an input script (as `quillibrant-sim --screens` plays it); 120 steps a second
+// of wall time on the display's animation frames (the shared FrameClock), the picture of
+// the last step drawn once per animation frame; with tracing on, each frame's trace line
+// on the console.
 // When the game has quit (or the replay has run out) the page keeps the last picture and
 // offers a fresh game.
 #pragma once
@@ -45,12 +46,22 @@ public:
     void padDisconnected(unsigned pad);
     void padButton(unsigned pad, unsigned button, bool down);
     void padAxis(unsigned pad, unsigned axis, float position);
+    // The on-screen controls of a touch screen: the first finger on a control presses
+    // it, the last one off lets it go.
+    void touch(TouchControl control, bool down);
+    // A tap on the picture (outside the controls): a click, as the mouse's; on the title,
+    // the intro and the ending also a press of Start, which skips them (and ends the
+    // game on the ending), as a key does.
+    void tap();
     // The page is hidden (after the focus loss it sends) or shown again. On hiding, the
     // game takes one more step at once, so that it sees the focus loss (the pause
     // picture, the music paused) although a hidden page gets no animation frames; then no
     // time passes for it until the page is shown again.
     void hidden(bool hidden);
 
+    // The first frame, at once: one step and its picture, before the display's first
+    // animation frame (which starts the steps' grid, in step with the display).
+    void firstFrame();
     // One animation frame: runs the steps that are due and draws the last one's picture.
     void tick();
 

@@ -1,19 +1,42 @@
 // quill.js — the page's side of the web platform: the canvas, Web Audio, the keyboard,
-// gamepads, focus, mouse and size of the page, the assets decoded before the game
-// starts, and the "Play again" button. The game (quillibrant.js, built from the same C++
-// as the desktop game) calls into the `Quill` object below; the page calls the game's
-// exported functions (quill_key_down, quill_event, quill_pad_button, quill_hidden, ...).
-// What a key or a pad's button means to the game is the game's input map, in C++, the
-// same as the desktop's: the page hands over the keys and buttons as they are.
+// gamepads, touch, focus, mouse and size of the page, the page's own buttons (mute,
+// fullscreen, help, "Play again"), its layout on any screen, and offline play. The game
+// (quillibrant.js, built from the same C++ as the desktop game) calls into the `Quill`
+// object below; the page calls the game's exported functions (quill_key_down,
+// quill_event, quill_pad_button, quill_touch, quill_tap, quill_hidden, ...). What a key,
+// a pad's button or an on-screen control means to the game is the game's input map, in
+// C++, the same as the desktop's: the page hands over the keys, buttons and controls as
+// they are.
 'use strict';
 
-// The picture's size, the window events the page sends, the sound statuses it reports and
-// the music's number, as the game has them (read from the game once it runs:
-// quill_constants).
+// The picture's size, the window events the page sends, the sound statuses it reports,
+// the music's number and the on-screen controls' numbers, as the game has them (read from
+// the game once it runs: quill_constants).
 let PICTURE = [0, 0];
 let EVENT = null;
 let MUSIC = null;
+let TOUCH = null;
 let SOUND_STOPPED, SOUND_PAUSED, SOUND_PLAYING;
+
+// The build's version (tools/web/pack-page.js): every file of the page is fetched at an
+// address that carries it, so that no two builds ever mix.
+const VERSION = document.documentElement.dataset.version;
+const versioned = (file) => `${file}?v=${VERSION}`;
+// The page's copy of a sound of the assets folder: sounds/NAME.webm (Opus), made by the
+// build from assets/NAME.wav or .ogg.
+const soundCopy = (path) => versioned(`sounds/${path.replace(/^.*\//, '').replace(/\.[^.]*$/, '')}.webm`);
+
+// The browser's storage, where the page keeps the mute. A storage that throws (a private
+// window, storage turned off, a frame denied it) keeps nothing and changes nothing else.
+const storage = {
+  get(key) {
+    try { return window.localStorage.getItem(key); } catch (e) { return null; }
+  },
+  set(key, value) {
+    try { window.localStorage.setItem(key, value); } catch (e) { /* not kept */ }
+  },
+};
+const MUTED_KEY = 'quillibrant.muted';
 
 // The page's key codes (KeyboardEvent.code) by the game's key names; every other key is
 // still a key (code -1), as the desktop window reports keys it has no name for.
@@ -37,34 +60,54 @@ function keyNameOf(code) {
   };
   return names[code] || null;
 }
-// Keys whose default (scrolling the page) must not happen while playing.
+// Keys whose default (scrolling the page, or the page around a frame the game is in)
+// must not happen while playing.
 const KEYS_KEPT = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Space']);
 
-// One sound over a decoded buffer, with the states the game asks about: play starts from
-// the beginning or resumes a paused sound, pause keeps the place, stop goes back to it.
+// One sound, with the states the game asks about: play starts from the beginning or
+// resumes a paused sound, pause keeps the place, stop goes back to it. Its samples come
+// after the first frame: until they do, a played sound counts as playing and starts, from
+// where it would be by then, once they are there; a sound whose file fails stays silent
+// and stopped.
 class QuillSound {
-  constructor(audio, output, buffer) {
-    this.audio = audio; this.output = output; this.buffer = buffer; this.node = null;
+  constructor() {
+    this.buffer = undefined;  // undefined: not decoded yet; null: cannot be
+    this.node = null;
     this.state = SOUND_STOPPED; this.loop = false; this.offset = 0; this.startedAt = 0;
   }
+  get audio() { return Quill.audio; }
+  ready() { return this.buffer instanceof AudioBuffer; }
+  setBuffer(buffer) {
+    this.buffer = buffer;
+    if (this.state !== SOUND_PLAYING) return;
+    if (!buffer) { this.state = SOUND_STOPPED; return; }
+    const late = this.audio.currentTime - this.startedAt;
+    this.start(this.loop ? late % buffer.duration : Math.min(late, buffer.duration));
+  }
   position() {
-    if (this.state !== SOUND_PLAYING) return this.offset;
-    const d = this.buffer.duration, t = this.audio.currentTime - this.startedAt;
+    if (this.state !== SOUND_PLAYING || !this.audio) return this.offset;
+    const t = this.audio.currentTime - this.startedAt;
+    if (!this.ready()) return t;
+    const d = this.buffer.duration;
     return this.loop ? t % d : Math.min(t, d);
   }
   play() {
-    if (!this.buffer) return;  // a sound whose file failed stays silent
+    if (this.buffer === null) return;  // a sound whose file failed stays silent
     const from = this.state === SOUND_PAUSED ? this.offset : 0;
     this.halt();
+    this.state = SOUND_PLAYING;
+    if (this.ready()) this.start(from);
+    else this.startedAt = (this.audio ? this.audio.currentTime : 0) - from;
+  }
+  start(from) {
     const node = this.audio.createBufferSource();
     node.buffer = this.buffer;
     node.loop = this.loop;
-    node.connect(this.output);
+    node.connect(Quill.output);
     node.onended = () => { if (this.node === node) { this.node = null; this.state = SOUND_STOPPED; } };
     node.start(0, from);
     this.node = node;
     this.startedAt = this.audio.currentTime - from;
-    this.state = SOUND_PLAYING;
   }
   pause() {
     if (this.state !== SOUND_PLAYING) return;
@@ -75,7 +118,7 @@ class QuillSound {
   stop() { this.halt(); this.state = SOUND_STOPPED; this.offset = 0; }
   setLoop(loop) { this.loop = loop; if (this.node) this.node.loop = loop; }
   status() {
-    if (this.state === SOUND_PLAYING && !this.loop &&
+    if (this.state === SOUND_PLAYING && !this.loop && this.ready() &&
         this.audio.currentTime - this.startedAt >= this.buffer.duration) this.stop();
     return this.state;
   }
@@ -89,40 +132,44 @@ class QuillSound {
   }
 }
 
+// A gcd, for the picture's shape (640 x 384 is 5 : 3).
+const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+const $ = (id) => document.getElementById(id);
+
 const Quill = {
   canvas: null, ctx: null, audio: null, textCanvas: null,
   output: null, meter: null,  // every sound goes through `output`; `meter` listens to it
-  muted: false,
+  muted: storage.get(MUTED_KEY) === '1',
   pads: [],  // what each gamepad held at the last poll: {buttons, axis}
-  decoded: { images: {}, fonts: {}, sounds: {} },
+  decoded: { images: {}, fonts: {} },
+  soundFiles: new Map(),  // a sound's path -> the promise of its samples (null: none)
   sheets: [], fontFamily: null, sounds: [],
   silent: null,
   focused: true,  // as the game begins: it starts in play unpaused, as in its window
+  touchShown: false,
+  fullscreenAt: -Infinity,  // when the page last went into or out of fullscreen
   // For the tests and the benchmarks.
-  frameTimes: [], stepsRun: 0, firstFrameAt: null, decodedAt: null,
+  frameTimes: [], stepsRun: 0, firstFrameAt: null, decodedAt: null, soundsAt: null,
 
   // --- start-up ---------------------------------------------------------------------
-  // Decodes every file of the packed assets folder by its kind, before the game starts,
-  // so that the game's start-up finds them ready.
+  // Decodes the pictures and the font of the packed assets before the game starts, so
+  // that its start-up finds them ready; the sounds come after the first frame.
   async decodeAssets() {
     const jobs = [];
     for (const name of FS.readdir('/assets')) {
       const path = 'assets/' + name;
       if (FS.isDir(FS.stat('/' + path).mode)) continue;
-      const bytes = FS.readFile('/' + path);
       const ext = name.slice(name.lastIndexOf('.') + 1).toLowerCase();
       const warn = (e) => console.warn(`${path}: cannot be decoded (${e})`);
       if (ext === 'png') {
+        const bytes = FS.readFile('/' + path);
         jobs.push(createImageBitmap(new Blob([bytes], { type: 'image/png' }))
           .then((img) => { this.decoded.images[path] = img; }, warn));
       } else if (ext === 'ttf') {
         const family = 'quill-font-' + Object.keys(this.decoded.fonts).length;
-        const face = new FontFace(family, bytes);
+        const face = new FontFace(family, FS.readFile('/' + path));
         this.decoded.fonts[path] = null;
         jobs.push(face.load().then((f) => { document.fonts.add(f); this.decoded.fonts[path] = family; }, warn));
-      } else if (ext === 'wav' || ext === 'ogg') {
-        const copy = bytes.slice().buffer;
-        jobs.push(this.audio.decodeAudioData(copy).then((b) => { this.decoded.sounds[path] = b; }, warn));
       }
     }
     await Promise.all(jobs);
@@ -131,84 +178,71 @@ const Quill = {
   useFont(path) { this.fontFamily = this.decoded.fonts[path] || null; },
   useSound(id, path) {
     if (this.sounds[id]) this.sounds[id].stop();
-    this.sounds[id] = new QuillSound(this.audio, this.output, this.decoded.sounds[path] || null);
+    const sound = new QuillSound();
+    this.sounds[id] = sound;
+    const attach = () => this.soundFile(path).then((b) => { if (this.sounds[id] === sound) sound.setBuffer(b); });
+    if (this.audio) attach();
+    else this.waitingForAudio.push(attach);
+  },
+  waitingForAudio: [],
+  // The samples of a sound's page copy, fetched and decoded once.
+  soundFile(path) {
+    if (!this.soundFiles.has(path)) {
+      const url = soundCopy(path);
+      this.soundFiles.set(path, fetch(url)
+        .then((r) => { if (!r.ok) throw new Error(`${r.status}`); return r.arrayBuffer(); })
+        .then((bytes) => this.audio.decodeAudioData(bytes))
+        .then((buffer) => { if (!(buffer instanceof AudioBuffer)) throw new Error('no samples'); return buffer; })
+        .catch((e) => { console.warn(`${url}: cannot be decoded (${e.message || e})`); return null; }));
+    }
+    return this.soundFiles.get(path);
+  },
+  // Web Audio, after the first frame: the audio device, then every sound the game uses.
+  startAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;  // no Web Audio: the game plays silent
+    this.audio = new Context();
+    this.output = this.audio.createGain();
+    this.output.gain.value = this.muted ? 0 : 1;
+    this.output.connect(this.audio.destination);
+    this.meter = this.audio.createAnalyser();
+    this.output.connect(this.meter);
+    if (this.audio.state === 'running') $('sound-note').hidden = true;
+    const waiting = this.waitingForAudio.splice(0);
+    for (const attach of waiting) attach();
+    Promise.all(this.soundFiles.values()).then(() => {
+      this.soundsAt = performance.now();
+      this.startWorker();
+    });
   },
   sound(id) { return this.sounds[id] || this.silent; },
-  setTitle(title) { document.title = title; document.getElementById('title').textContent = title; },
+  setTitle(title) { document.title = title; $('title').textContent = title; },
 
-  // --- drawing (the canvas is the game's window, PICTURE in size) ------------------------
-  clear(r, g, b, a) {
-    const c = this.ctx;
-    c.setTransform(1, 0, 0, 1, 0, 0);
-    c.globalAlpha = 1;
-    c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
-    c.fillRect(0, 0, this.canvas.width, this.canvas.height);
-  },
-  // A sheet cell at window pixel (x, y), scaled, mirrored within its own area and turned
-  // counter-clockwise by `angle` degrees about its top-left corner.
-  drawSprite(image, left, top, width, height, x, y, scaleX, scaleY, mirrored, angle, alpha) {
-    const sheet = this.sheets[image];
-    if (!sheet) return;
-    const c = this.ctx;
-    c.globalAlpha = alpha / 255;
-    if (angle === 0) {
-      // On the pixel grid as the desktop's rasteriser puts it: whole pixels, nearest texel.
-      c.setTransform(1, 0, 0, 1, Math.round(x), Math.round(y));
-    } else {
-      c.setTransform(1, 0, 0, 1, x, y);
-      c.rotate(-angle * Math.PI / 180);
-    }
-    c.scale(scaleX, scaleY);
-    if (mirrored) { c.translate(width, 0); c.scale(-1, 1); }
-    c.drawImage(sheet, left, top, width, height, 0, 0, width, height);
-    c.globalAlpha = 1;
-  },
-  // Text at its on-screen size: the first line's baseline one character size below the
-  // top, one em between lines (the font's own line spacing). A view that is not square to
-  // the window stretches the text as a picture, as the desktop stretches its glyphs (the
-  // font's pixels drawn stretched as outlines would show seams between them).
-  drawText(text, x, y, size, stretchY, r, g, b, a) {
-    if (!this.fontFamily) return;
-    const lines = text.split('\n');
-    const paint = (c) => {
-      c.font = `${size}px "${this.fontFamily}"`;
-      c.textBaseline = 'alphabetic';
-      c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
-      lines.forEach((line, i) => c.fillText(line, 0, size * (i + 1)));
-    };
-    const c = this.ctx;
-    if (stretchY === 1) {
-      c.setTransform(1, 0, 0, 1, x, y);
-      paint(c);
-      return;
-    }
-    const w = this.canvas.width, h = Math.ceil(size * (lines.length + 1));
-    if (!this.textCanvas || this.textCanvas.height < h) this.textCanvas = new OffscreenCanvas(w, h);
-    const t = this.textCanvas.getContext('2d');
-    t.setTransform(1, 0, 0, 1, 0, 0);
-    t.clearRect(0, 0, w, this.textCanvas.height);
-    paint(t);
-    c.setTransform(1, 0, 0, stretchY, x, y);
-    c.imageSmoothingEnabled = true;
-    c.drawImage(this.textCanvas, 0, 0);
-    c.imageSmoothingEnabled = false;
-  },
-  drawRect(x, y, width, height, r, g, b, a) {
-    const c = this.ctx;
-    c.setTransform(1, 0, 0, 1, 0, 0);
-    c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
-    c.fillRect(x, y, width, height);
-  },
+  // --- drawing: QuillDrawing (canvas.js), mixed in below --------------------------------
 
-  // --- the window's own keys -------------------------------------------------------------
-  // M: every sound goes on unheard, the music keeps its place.
+  // --- the window's own keys and the page's buttons ------------------------------------
+  // M or the mute button: every sound goes on unheard, the music keeps its place. The
+  // page remembers it for the next visit.
   toggleMute() {
     this.muted = !this.muted;
-    this.output.gain.value = this.muted ? 0 : 1;
+    if (this.output) this.output.gain.value = this.muted ? 0 : 1;
+    storage.set(MUTED_KEY, this.muted ? '1' : '0');
+    this.showMute();
   },
+  showMute() {
+    $('mute').setAttribute('aria-pressed', String(this.muted));
+    $('mute').title = this.muted ? 'Sound on (M)' : 'Mute (M)';
+  },
+  // The whole page goes fullscreen (its buttons and controls with the picture). The
+  // switch is no resize to the game, as on the desktop: it does not pause.
+  fullscreenElement() { return document.fullscreenElement || document.webkitFullscreenElement || null; },
   toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else this.canvas.requestFullscreen().catch(() => {});
+    this.fullscreenAt = performance.now();
+    const root = document.documentElement;
+    const done = (p) => { if (p && p.catch) p.catch(() => {}); };
+    if (this.fullscreenElement()) done((document.exitFullscreen || document.webkitExitFullscreen).call(document));
+    else if (root.requestFullscreen) done(root.requestFullscreen());
+    else if (root.webkitRequestFullscreen) root.webkitRequestFullscreen();
   },
 
   // --- gamepads -----------------------------------------------------------------------
@@ -235,17 +269,61 @@ const Quill = {
     }
   },
 
+  // --- touch --------------------------------------------------------------------------
+  // The on-screen controls: each finger presses the control under it, and may slide from
+  // one to another; a control is held while any finger is on it. Shown on a touch screen
+  // (or from the first touch on a screen that has a mouse too).
+  fingers: new Map(),  // pointer id -> the control under it (null: none)
+  held: new Map(),     // control -> fingers on it
+  showTouch() {
+    if (this.touchShown) return;
+    this.touchShown = true;
+    document.body.classList.add('touch');
+    $('pad').hidden = false;
+    this.fit();
+  },
+  controlAt(x, y) {
+    const e = document.elementFromPoint(x, y);
+    return e && e.closest ? e.closest('#pad .control') : null;
+  },
+  moveFinger(id, to) {
+    const from = this.fingers.has(id) ? this.fingers.get(id) : null;
+    this.fingers.set(id, to);
+    if (from === to) return;
+    if (from) this.holdControl(from, -1);
+    if (to) this.holdControl(to, 1);
+  },
+  liftFinger(id) {
+    if (!this.fingers.has(id)) return;
+    this.moveFinger(id, null);
+    this.fingers.delete(id);
+  },
+  holdControl(control, change) {
+    const count = (this.held.get(control) || 0) + change;
+    this.held.set(control, count);
+    if (count === 1 && change > 0) Module._quill_touch(TOUCH[control.dataset.control], 1);
+    if (count === 0) Module._quill_touch(TOUCH[control.dataset.control], 0);
+    control.classList.toggle('held', count > 0);
+  },
+  // The focus went away: the game let go of every key, and the page of every finger.
+  forgetFingers() {
+    this.fingers.clear();
+    for (const control of this.held.keys()) control.classList.remove('held');
+    this.held.clear();
+  },
+
   // --- the page -----------------------------------------------------------------------
   event(type) { Module._quill_event(type); },
   fail(message) {
     console.error(message);
-    const p = document.getElementById('message');
+    const p = $('message');
     p.textContent = message;
     p.hidden = false;
   },
   ended() {
-    document.getElementById('again').hidden = false;
-    document.getElementById('again').focus();
+    $('again').hidden = false;
+    this.fit();
+    $('again').focus();
   },
   frameTime(ms, steps) {
     if (steps > 0 && this.firstFrameAt === null) this.firstFrameAt = performance.now();
@@ -255,31 +333,90 @@ const Quill = {
   status() { return JSON.parse(Module.UTF8ToString(Module._quill_status())); },
   // The loudness (root mean square) of what the page plays right now.
   loudness() {
+    if (!this.meter) return 0;
     const samples = new Float32Array(this.meter.fftSize);
     this.meter.getFloatTimeDomainData(samples);
     return Math.sqrt(samples.reduce((sum, v) => sum + v * v, 0) / samples.length);
   },
   soundState(id) {
     const s = this.sound(id);
-    return { status: s.status(), position: s.position(), context: this.audio.state,
+    return { status: s.status(), position: s.position(), context: this.audio ? this.audio.state : null,
              node: s.node !== null };
   },
 
-  // The canvas at the largest whole factor that fits the window (or, in a window smaller
-  // than the game, the largest exact fit), the controls below it.
+  // The layout, on any screen. The picture at the largest whole multiple of its size that
+  // fits the window, or, where even 1x does not fit, at the largest fraction (on whole
+  // device pixels), crisp; centred. The bar below it (title, help, sound note, with the
+  // page's buttons on top) only where it fits whole; elsewhere the buttons go to a
+  // margin beside or above the picture, or over its corner (fading while the mouse
+  // rests), and the help opens from "?". The touch controls sit at the bottom corners,
+  // below the picture where the screen has room, over it where not.
   fit() {
-    const below = document.getElementById('below').offsetHeight + 16;
-    const w = window.innerWidth, h = Math.max(1, window.innerHeight - below);
-    const [width, height] = PICTURE;
-    const exact = Math.min(w / width, h / height);
-    const k = exact >= 1 ? Math.floor(exact) : exact;
-    this.canvas.style.width = `${width * k}px`;
-    this.canvas.style.height = `${height * k}px`;
+    document.body.classList.remove('help-open');
+    const W = window.innerWidth, H = window.innerHeight, dpr = window.devicePixelRatio || 1;
+    const [pw, ph] = PICTURE;
+    const exact = Math.min(W / pw, H / ph);
+    let w, h;
+    if (exact >= 1) {
+      w = pw * Math.floor(exact);
+      h = ph * Math.floor(exact);
+    } else {
+      const g = gcd(pw, ph), unit = pw / g;  // whole device pixels in the picture's shape
+      const devW = Math.max(unit, Math.floor(pw * exact * dpr / unit) * unit);
+      w = devW / dpr;
+      h = devW * (ph / g) / unit / dpr;
+    }
+    const snap = (v) => Math.round(v * dpr) / dpr;
+    const gap = 8;
+    const tools = $('tools'), bar = $('bar'), pad = $('pad');
+    const padHeight = this.touchShown ? pad.querySelector('.walk').offsetHeight + 2 * 12 : 0;
+    tools.className = 'row';
+    bar.style.width = `${Math.min(W, Math.max(w, Math.min(W, 640)))}px`;
+    // Below the picture: "Play again" once the game has ended, the buttons, the bar.
+    const again = $('again');
+    const againHeight = again.hidden ? 0 : again.offsetHeight + gap;
+    const below = gap + againHeight + tools.offsetHeight + gap + bar.scrollHeight;
+    const barShown = H - h >= below + padHeight;
+    document.body.classList.toggle('bar-below', barShown);
+    const block = h + (barShown ? below : 0);
+    const room = H - h >= padHeight + (block - h) ? H - padHeight : H;
+    const top = snap(Math.max(0, (room - block) / 2)), left = snap((W - w) / 2);
+    Object.assign(this.canvas.style, { left: `${left}px`, top: `${top}px`, width: `${w}px`, height: `${h}px` });
+    again.style.left = `${snap(left + (w - again.offsetWidth) / 2)}px`;
+    if (barShown) {
+      const y = top + h + gap;
+      again.style.top = `${y}px`;
+      tools.style.left = `${snap((W - tools.offsetWidth) / 2)}px`;
+      tools.style.top = `${y + againHeight}px`;
+      bar.style.left = `${snap((W - bar.offsetWidth) / 2)}px`;
+      bar.style.top = `${y + againHeight + tools.offsetHeight + gap}px`;
+    } else {
+      // "Play again" over the picture's lower part; the buttons in a margin, or over a corner.
+      again.style.top = `${snap(top + h - again.offsetHeight - Math.min(24, h / 10))}px`;
+      bar.style.left = bar.style.top = '';
+      tools.className = 'column';
+      if (left >= tools.offsetWidth + 2 * gap) {
+        tools.style.left = `${W - gap - tools.offsetWidth}px`;
+        tools.style.top = `${gap}px`;
+      } else {
+        tools.className = top >= tools.offsetHeight + 2 * gap ? 'row' : 'row over';
+        tools.style.left = `${W - gap - tools.offsetWidth}px`;
+        tools.style.top = `${gap}px`;
+      }
+    }
+    // Messages over the picture's upper part.
+    Object.assign($('message').style, { left: `${left}px`, top: `${top}px`, width: `${w}px` });
   },
-  // Audio may start only after a gesture: the first key press or click resumes it.
+  // The mouse resting over the picture: the buttons over its corner fade away.
+  restless() {
+    document.body.classList.remove('idle');
+    clearTimeout(this.idleTimer);
+    this.idleTimer = setTimeout(() => document.body.classList.add('idle'), 2500);
+  },
+  // Audio may start only after a gesture: the first key press, click or tap resumes it.
   unlockAudio() {
-    if (this.audio.state === 'running') return;
-    this.audio.resume().then(() => { document.getElementById('sound-note').hidden = true; });
+    if (!this.audio || this.audio.state === 'running') return;
+    this.audio.resume().then(() => { $('sound-note').hidden = true; });
   },
   listen() {
     const keyCode = (e) => {
@@ -298,8 +435,9 @@ const Quill = {
       Module._quill_key_up(keyCode(e));
     });
     // The page's focus is the window's: every blur and focus is an event, and a hidden
-    // page has lost the focus (once) even where the browser sends no blur.
-    const lose = () => { this.focused = false; this.event(EVENT.LostFocus); };
+    // page has lost the focus (once) even where the browser sends no blur. In another
+    // page's frame, a click elsewhere in that page is a blur too.
+    const lose = () => { this.focused = false; this.forgetFingers(); this.event(EVENT.LostFocus); };
     const gain = () => { this.focused = true; this.event(EVENT.GainedFocus); };
     window.addEventListener('blur', lose);
     window.addEventListener('focus', gain);
@@ -312,13 +450,79 @@ const Quill = {
         if (document.hasFocus() && !this.focused) gain();
       }
     });
-    this.canvas.addEventListener('mousedown', () => {
+    // A click on the picture is the game's click (it resumes a pause) and gives the game
+    // the keyboard; a tap is the same, and skips the screens a key skips (the game's tap).
+    this.canvas.addEventListener('pointerdown', (e) => {
       this.unlockAudio();
-      this.event(EVENT.MouseButtonPressed);
+      this.canvas.focus({ preventScroll: true });
+      if (e.pointerType === 'touch') {
+        this.showTouch();
+        Module._quill_tap();
+      } else {
+        this.event(EVENT.MouseButtonPressed);
+      }
     });
-    window.addEventListener('resize', () => { this.fit(); this.event(EVENT.Resized); });
-    document.getElementById('again').addEventListener('click', () => {
-      document.getElementById('again').hidden = true;
+    const pad = $('pad');
+    pad.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      this.unlockAudio();
+      this.moveFinger(e.pointerId, this.controlAt(e.clientX, e.clientY));
+    });
+    window.addEventListener('pointermove', (e) => {
+      if (this.fingers.has(e.pointerId)) this.moveFinger(e.pointerId, this.controlAt(e.clientX, e.clientY));
+      if (e.pointerType === 'mouse') this.restless();
+    });
+    for (const type of ['pointerup', 'pointercancel']) window.addEventListener(type, (e) => this.liftFinger(e.pointerId));
+    window.addEventListener('touchstart', () => this.showTouch(), { passive: true });
+    // Some browsers start audio only at the end of a touch.
+    window.addEventListener('touchend', () => this.unlockAudio(), { passive: true });
+    // A resize pauses the game, as the desktop window's does; going into or out of
+    // fullscreen does not (the browser resizes the page just before it says so, in the same
+    // frame: the resize is judged a moment later).
+    const sawFullscreen = () => { this.fullscreenAt = performance.now(); this.fit(); };
+    document.addEventListener('fullscreenchange', sawFullscreen);
+    document.addEventListener('webkitfullscreenchange', sawFullscreen);
+    // A new pixel ratio alone (the window moved to another screen) moves the picture onto
+    // the new device pixels; it is no resize to the game.
+    const watchRatio = () => {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      const changed = () => {
+        if (query.removeEventListener) query.removeEventListener('change', changed);
+        else query.removeListener(changed);  // Safari before 14
+        this.fit();
+        watchRatio();
+      };
+      if (query.addEventListener) query.addEventListener('change', changed);
+      else query.addListener(changed);
+    };
+    watchRatio();
+    window.addEventListener('resize', () => {
+      this.fit();
+      setTimeout(() => {
+        if (performance.now() - this.fullscreenAt > 1000) this.event(EVENT.Resized);
+      }, 50);
+    });
+    // The page's buttons take no focus from the game: a click on one leaves the keyboard
+    // where it was.
+    for (const b of document.querySelectorAll('#tools button')) b.addEventListener('mousedown', (e) => e.preventDefault());
+    // A button acts on a click, and on a finger lifted from it: a tap while another
+    // finger holds a control is no click to the browser.
+    const onPress = (button, act) => {
+      let tappedAt = -Infinity;
+      button.addEventListener('pointerup', (e) => {
+        if (e.pointerType === 'mouse') return;
+        tappedAt = e.timeStamp;
+        act();
+      });
+      button.addEventListener('click', (e) => { if (e.timeStamp - tappedAt > 1000) act(); });
+    };
+    onPress($('mute'), () => { this.unlockAudio(); this.toggleMute(); });
+    onPress($('fullscreen'), () => this.toggleFullscreen());
+    onPress($('help-button'), () => document.body.classList.toggle('help-open'));
+    $('bar').addEventListener('click', () => document.body.classList.remove('help-open'));
+    onPress($('again'), () => {
+      $('again').hidden = true;
+      this.fit();
       for (const s of this.sounds) if (s) s.stop();
       Module._quill_restart();
       this.canvas.focus();
@@ -343,38 +547,64 @@ const Quill = {
     if (params.get('trace') === '1') args.push('--trace');
     return args;
   },
+  // The service worker keeps the page for offline play; it starts once the game has
+  // its sounds, so that it takes nothing from the start-up.
+  startWorker() {
+    if (!('serviceWorker' in navigator) || !VERSION) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`no offline play: ${e.message || e}`));
+  },
   async start() {
     const constants = JSON.parse(Module.UTF8ToString(Module._quill_constants()));
     PICTURE = constants.picture;
     EVENT = constants.event;
     MUSIC = constants.music;
+    TOUCH = constants.touch;
     ({ Stopped: SOUND_STOPPED, Paused: SOUND_PAUSED, Playing: SOUND_PLAYING } = constants.sound);
-    this.canvas = document.getElementById('screen');
+    this.canvas = $('screen');
     [this.canvas.width, this.canvas.height] = PICTURE;
     this.ctx = this.canvas.getContext('2d', { alpha: false });
     this.ctx.imageSmoothingEnabled = false;
-    this.audio = new AudioContext();
-    this.output = this.audio.createGain();
-    this.output.connect(this.audio.destination);
-    this.meter = this.audio.createAnalyser();
-    this.output.connect(this.meter);
-    this.silent = new QuillSound(this.audio, this.output, null);
-    if (this.audio.state === 'running') document.getElementById('sound-note').hidden = true;
+    this.silent = new QuillSound();
+    this.silent.buffer = null;
+    this.showMute();
+    if (!(document.fullscreenEnabled || document.webkitFullscreenEnabled)) $('fullscreen').hidden = true;
+    if (window.matchMedia('(pointer: coarse)').matches) this.showTouch();
     this.fit();
+    this.restless();
     try {
       await this.decodeAssets();
       this.decodedAt = performance.now();
       const args = await this.arguments();
       this.listen();
-      Module.callMain(args);
+      Module.callMain(args);  // the first frame is drawn before it returns
     } catch (e) {
       this.fail(String(e.message || e));
+      return;
     }
+    this.startAudio();
   },
 };
+Object.assign(Quill, QuillDrawing);
+
+// The game's WebAssembly, compiled as it arrives while the game's script still loads and
+// runs (the page asked for it first of all, with a preload link).
+const gameCode = (async () => {
+  const url = versioned('quillibrant.wasm');
+  try {
+    return await WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
+  } catch (e) {  // a server that does not call it application/wasm
+    return WebAssembly.compile(await (await fetch(url, { credentials: 'same-origin' })).arrayBuffer());
+  }
+})();
 
 var Module = {
   noInitialRun: true,
+  locateFile: (file, prefix) => prefix + versioned(file),
+  instantiateWasm: (imports, done) => {
+    gameCode.then((code) => WebAssembly.instantiate(code, imports).then((instance) => done(instance, code)))
+      .catch((e) => Quill.fail(`quillibrant.wasm: ${e.message || e}`));
+    return {};
+  },
   onRuntimeInitialized: () => { Quill.start(); },
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),

@@ -12,7 +12,11 @@
 const waiting = [];
 let ready = false;
 
+// The worker's own address carries the build's version (?v=...): so do the files it loads.
+const VERSION_QUERY = self.location.search;
+
 var Module = {
+  locateFile: (file, prefix) => prefix + file + VERSION_QUERY,
   onRuntimeInitialized() {
     ready = true;
     for (const message of waiting.splice(0)) answer(message);
@@ -61,4 +65,4 @@ onmessage = (e) => {
   else waiting.push(e.data);
 };
 
-importScripts('quillibrant-worker.js');
+importScripts('quillibrant-worker.js' + VERSION_QUERY);

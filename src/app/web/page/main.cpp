@@ -23,11 +23,12 @@ EM_JS(void, jsFail, (const char* line), { Quill.fail(UTF8ToString(line)); });
 extern "C" {
 
 // The numbers the page's script uses, as JSON, so that it never copies them by hand:
-// the picture's size, the window events it sends, the sound statuses it reports and the
-// music's number among the sounds.
+// the picture's size, the window events it sends, the sound statuses it reports, the
+// music's number among the sounds and the numbers of the on-screen touch controls.
 EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
     using quill::EventType;
     using quill::SoundStatus;
+    using quill::TouchControl;
     static const std::string json =
         "{\"picture\":[" + std::to_string(quill::kPictureWidth) + "," + std::to_string(quill::kPictureHeight) +
         "],\"event\":{\"LostFocus\":" + std::to_string(static_cast<int>(EventType::LostFocus)) +
@@ -37,7 +38,11 @@ EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
         "},\"sound\":{\"Stopped\":" + std::to_string(static_cast<int>(SoundStatus::Stopped)) +
         ",\"Paused\":" + std::to_string(static_cast<int>(SoundStatus::Paused)) +
         ",\"Playing\":" + std::to_string(static_cast<int>(SoundStatus::Playing)) +
-        "},\"music\":" + std::to_string(static_cast<int>(quill::SoundId::Music)) + "}";
+        "},\"music\":" + std::to_string(static_cast<int>(quill::SoundId::Music)) +
+        ",\"touch\":{\"Left\":" + std::to_string(static_cast<int>(TouchControl::Left)) +
+        ",\"Right\":" + std::to_string(static_cast<int>(TouchControl::Right)) +
+        ",\"Jump\":" + std::to_string(static_cast<int>(TouchControl::Jump)) +
+        ",\"Action\":" + std::to_string(static_cast<int>(TouchControl::Action)) + "}}";
     return json.c_str();
 }
 
@@ -63,6 +68,13 @@ EMSCRIPTEN_KEEPALIVE void quill_pad_button(int pad, int button, int down) {
 EMSCRIPTEN_KEEPALIVE void quill_pad_axis(int pad, int axis, double position) {
     page.padAxis(static_cast<unsigned>(pad), static_cast<unsigned>(axis), static_cast<float>(position));
 }
+
+// An on-screen control (a number of quill_constants' "touch") went down (1) or up (0).
+EMSCRIPTEN_KEEPALIVE void quill_touch(int control, int down) {
+    page.touch(static_cast<quill::TouchControl>(control), down != 0);
+}
+// A tap on the picture, outside the controls.
+EMSCRIPTEN_KEEPALIVE void quill_tap() { page.tap(); }
 
 // The page is hidden (1, after the focus loss it sends) or shown again (0).
 EMSCRIPTEN_KEEPALIVE void quill_hidden(int hidden) { page.hidden(hidden != 0); }
@@ -95,6 +107,9 @@ int main(int argc, char** argv) {
         jsFail(error.c_str());
         return 0;
     }
+    // The first frame at once, then the steps due at each of the display's animation
+    // frames.
+    page.firstFrame();
     emscripten_set_main_loop([] { page.tick(); }, 0, 0);
     return 0;
 }
