@@ -41,6 +41,19 @@ void Racing::frame(const FrameInput& input, bool readClock, const GameState& sta
     recording_.frame(input, readClock);
     timer_.frame(frames_, state);
     if (options_.ghost) options_.ghost->follow(state);
+    if (!run_ && timer_.finished()) {
+        std::istringstream text(recording_.text());
+        std::string error;
+        const std::optional<Script> script = parseScript(text, "run", error);
+        if (!script || !script->recording) return;
+        Run run;
+        run.header = *script->recording;
+        run.commands = script->commands;
+        run.levels = options_.carriedLevels;
+        run.splits = timer_.splits();
+        run.end = Split{0, run.splits.back().frame, run.splits.back().hash};
+        run_ = std::move(run);
+    }
 }
 
 void Racing::decorate(Picture& picture) const {
@@ -69,18 +82,11 @@ std::vector<TimerLine> Racing::timerLines() const {
 }
 
 std::optional<Run> Racing::newBest() {
-    if (bestTaken_ || !timer_.finished()) return std::nullopt;
+    if (bestTaken_ || !run_) return std::nullopt;
     bestTaken_ = true;
-    if (timer_.splits().front().room != 1) return std::nullopt;  // a whole run only
-    std::istringstream text(recording_.text());
-    std::string error;
-    const std::optional<Script> script = parseScript(text, "run", error);
-    if (!script || !script->recording) return std::nullopt;
-    Run run;
-    run.header = *script->recording;
-    run.commands = script->commands;
-    run.splits = timer_.splits();
-    run.end = Split{0, run.splits.back().frame, run.splits.back().hash};
+    if (run_->splits.front().room != 1) return std::nullopt;  // a whole run only
+    Run run = *run_;
+    run.levels.reset();  // kept by its levels' SHA-256, beside them
     if (options_.best && runTime(*options_.best) >= 0 && runTime(*options_.best) <= runTime(run)) return std::nullopt;
     options_.best = run;
     return run;

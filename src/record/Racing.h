@@ -24,6 +24,9 @@ struct RacingOptions {
     std::optional<Run> best;      // the best run so far on these levels, to compare with
     std::string levelsSha256;     // the levels played (levelsSha256 of record/Recorder.h)
     int startLevel = 1;           // the level play begins on
+    // The levels themselves, when they are not the shipped ones: the run carries them, so
+    // that its link plays anywhere.
+    std::optional<LevelNumbers> carriedLevels;
 };
 
 // One line of the timer: its text, and whether it is ahead of the best (-1), behind (1)
@@ -48,6 +51,16 @@ public:
     // The run just finished, when it is a whole run (from room 1) that beats the best
     // (or there was none); once.
     std::optional<Run> newBest();
+    // The run, once the timer has stopped on the ending's first frame: the recording up to
+    // that frame, the splits, and the levels when they are carried.
+    const std::optional<Run>& run() const { return run_; }
+
+    // The timer shown or not, and another ghost (or none), from the next frame on.
+    void setTimer(bool on) { options_.timer = on; }
+    void setGhost(std::optional<Ghost> ghost) { options_.ghost = std::move(ghost); }
+    bool timerShown() const { return options_.timer; }
+    // Whether the ghost is drawn in the frame just shown.
+    bool ghostShown() const { return options_.ghost && options_.ghost->sprite(); }
 
     const RunTimer& timer() const { return timer_; }
 
@@ -56,6 +69,7 @@ private:
     RunTimer timer_;
     Recorder recording_;
     long frames_ = 0;
+    std::optional<Run> run_;
     bool bestTaken_ = false;
 };
 

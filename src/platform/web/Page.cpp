@@ -3,8 +3,13 @@
 
 #include <emscripten.h>
 
-#include "toolkit/Assets.h"
+#include <sstream>
+
+#include "record/Recorder.h"
+#include "record/RunLink.h"
 #include "sim/Trace.h"
+#include "toolkit/Assets.h"
+#include "world/LevelLink.h"
 
 namespace quill {
 namespace {
@@ -14,11 +19,80 @@ EM_JS(void, jsLog, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, jsEnded, (), { Quill.ended(); });
 EM_JS(void, jsFrameTime, (double ms, int steps), { Quill.frameTime(ms, steps); });
 EM_JS(void, jsPollPads, (), { Quill.pollPads(); });
+EM_JS(void, jsTimer, (const char* lines), { Quill.drawTimer(JSON.parse(UTF8ToString(lines))); });
+EM_JS(void, jsNewBest, (const char* sha, const char* link), { Quill.keepBest(UTF8ToString(sha), UTF8ToString(link)); });
+EM_JS(void, jsRunFinished, (const char* link), { Quill.runFinished(UTF8ToString(link)); });
 // clang-format on
 
 }  // namespace
 
-void Page::startGame() {
+void Page::useShippedLevels() {
+    levels_ = readLevelNumbers(AssetPaths().levels);
+    shippedLevels_ = true;
+    levelsSha256_ = quill::levelsSha256(levels_);
+}
+
+bool Page::useLevelLink(const std::string& text, std::string& problem) {
+    std::optional<LevelNumbers> levels = readLevelLink(text, problem);
+    if (!levels) return false;
+    levels_ = std::move(*levels);
+    shippedLevels_ = false;
+    levelsSha256_ = quill::levelsSha256(levels_);
+    return true;
+}
+
+std::string Page::levelsText() const { return tidyLevelText(levels_); }
+
+void Page::setBestRun(const std::string& link) {
+    std::string problem;
+    std::optional<Run> run = readRunLink(link, problem);
+    if (run && run->header.levelsSha256 == levelsSha256_ && runTime(*run) >= 0) best_ = std::move(run);
+}
+
+bool Page::setGhostLink(const std::string& link, std::string& problem) {
+    std::optional<Run> run = readRunLink(link, problem);
+    if (!run) return false;
+    if (run->header.levelsSha256 != levelsSha256_) {
+        problem = "the run was made on other levels than the ones being played";
+        return false;
+    }
+    ghostRun_ = std::move(run);
+    return true;
+}
+
+void Page::addRoute(int level, const std::string& script) {
+    std::istringstream in(script);
+    std::string error;
+    if (std::optional<Script> route = parseScript(in, "route", error)) routes_[level] = std::move(*route);
+}
+
+std::optional<Ghost> Page::ghostOf(GhostChoice choice) const {
+    switch (choice) {
+    case GhostChoice::Best:
+        if (best_) return Ghost::ofRecording(recordingOf(*best_), levels_);
+        break;
+    case GhostChoice::Link:
+        if (ghostRun_) return Ghost::ofRecording(recordingOf(*ghostRun_), levels_);
+        break;
+    case GhostChoice::Route:
+        if (!routes_.empty()) return Ghost::ofRoutes(routes_, levels_);
+        break;
+    case GhostChoice::None: break;
+    }
+    return std::nullopt;
+}
+
+void Page::setTimer(bool on) {
+    timer_ = on;
+    if (racing_ && !runReplay_) racing_->setTimer(on);
+}
+
+void Page::setGhost(GhostChoice choice) {
+    ghost_ = choice;
+    if (racing_) racing_->setGhost(ghostOf(choice));
+}
+
+void Page::begin(int level, bool skipScreens, bool recordRun) {
     // The clock first: the time spent loading counts against the title's 4 seconds.
     clockStart_ = webNow();
     const AssetPaths paths;
@@ -26,25 +100,92 @@ void Page::startGame() {
     webUseFont(paths.font);
     for (int id = 0; id < kSoundCount; ++id) webUseSound(static_cast<SoundId>(id), paths.sound(id));
     webUseImage(ImageId::TileSheet, paths.sprites);
-    game_ = Game(readLevelNumbers(paths.levels));
+    game_ = Game(levels_);
     game_.startUp();
     webUseImage(ImageId::ActorSheet, paths.sprites);
+    game_.startAtLevel(level);
     events_ = EventQueue();
     inputs_ = InputMap();
     script_.reset();
     cursor_.reset();
+    replayInput_ = ScriptedInput();
+    replaySounds_ = SoundModel();
     clock_ = FrameClock(kFrameRate, FrameClock::kAnimationTolerance);
     ended_ = false;
     steps_ = 0;
+    runOffered_ = false;
+    runReplay_ = false;
+    recordRun_ = recordRun;
+    RacingOptions racing;
+    racing.timer = timer_;
+    racing.ghost = ghostOf(ghost_);
+    racing.best = best_;
+    racing.levelsSha256 = levelsSha256_;
+    racing.startLevel = level;
+    if (!shippedLevels_) racing.carriedLevels = levels_;
+    racing_.emplace(std::move(racing));
+    if (skipScreens) {
+        const FrameOutput output = game_.skipScreens(replaySounds_.status(SoundId::Music));
+        webPlay(output);
+        replaySounds_.play(output);
+    }
+}
+
+void Page::startGame() { begin(startLevel_, false, true); }
+
+void Page::replay(Script script, double startupSeconds) {
+    script_ = std::move(script);
+    replayInput_.setClock(startupSeconds);
+    cursor_.emplace(*script_);
 }
 
 bool Page::startReplay(const std::string& path, std::string& error) {
-    script_ = loadScript(path, error);
-    if (!script_) return false;
-    replayInput_ = ScriptedInput();
-    replaySounds_ = SoundModel();
-    if (script_->recording) replayInput_.setClock(script_->recording->startupSeconds);
-    cursor_.emplace(*script_);
+    std::optional<Script> script = loadScript(path, error);
+    if (!script) return false;
+    int level = startLevel_;
+    double startupSeconds = 0;
+    if (const auto& header = script->recording) {
+        // A recording starts where it was made, on the levels it names.
+        if (startLevel_ != 1) {
+            error = path + ": a recording starts where its first line says; it takes no start level";
+            return false;
+        }
+        if (!recordingFitsLevels(*header, path, shippedLevels_ ? "the shipped levels" : "the level link", levels_, error))
+            return false;
+        level = header->startLevel;
+        startupSeconds = header->startupSeconds;
+    }
+    begin(level, false, false);
+    replay(std::move(*script), startupSeconds);
+    return true;
+}
+
+bool Page::startRun(const std::string& link, std::string& error) {
+    std::optional<Run> run = readRunLink(link, error);
+    if (!run) return false;
+    if (run->levels) {
+        levels_ = *run->levels;
+        shippedLevels_ = false;
+        levelsSha256_ = quill::levelsSha256(levels_);
+    }
+    if (run->header.levelsSha256 != levelsSha256_) {
+        error = run->levels ? "the levels the link carries are not the ones it names"
+                            : "the run was made on other levels than this game's, and does not carry them";
+        return false;
+    }
+    begin(run->header.startLevel, false, false);
+    runReplay_ = true;
+    racing_->setTimer(true);
+    replay(recordingOf(*run), run->header.startupSeconds);
+    return true;
+}
+
+bool Page::watchRoute(int level, const std::string& script, std::string& error) {
+    std::istringstream in(script);
+    std::optional<Script> route = parseScript(in, "the route", error);
+    if (!route) return false;
+    begin(level, true, false);
+    replay(std::move(*route), 0);
     return true;
 }
 
@@ -137,17 +278,44 @@ bool Page::step() {
     webPlay(output);
     if (replaying()) replaySounds_.play(output);
     ++steps_;
+    racing_->frame(input, output.readClock, game_.state);
     drawPicture(game_.state, output.view, picture_);
+    racing_->decorate(picture_);
     if (trace_) {
         traceLine_.clear();
         const SoundStatus music = replaying() ? replaySounds_.status(SoundId::Music) : webMusicStatus();
         appendTraceLine(traceLine_, steps_, game_.state, output, music);
         jsLog(traceLine_.c_str());
     }
+    if (recordRun_) offerRun();
     return !game_.finished();
 }
 
-void Page::present() { replayPicture(picture_, kPictureWidth, kPictureHeight, canvas_); }
+// The player's run, once finished: kept when it is the best on these levels, and offered
+// as a link.
+void Page::offerRun() {
+    if (std::optional<Run> best = racing_->newBest()) {
+        jsNewBest(levelsSha256_.c_str(), runLink(*best).c_str());
+        best_ = std::move(best);
+    }
+    if (!runOffered_ && racing_->run()) {
+        runOffered_ = true;
+        jsRunFinished(runLink(*racing_->run()).c_str());
+    }
+}
+
+void Page::present() {
+    replayPicture(picture_, kPictureWidth, kPictureHeight, canvas_);
+    // The timer over the picture's top-left corner (drawn by the page, as the desktop's).
+    const std::vector<TimerLine> lines = racing_->timerLines();
+    if (lines.empty()) return;
+    std::string json = "[";
+    for (const TimerLine& line : lines)
+        json += (json.size() > 1 ? ",{\"text\":\"" : "{\"text\":\"") + line.text + "\",\"tone\":" +
+                std::to_string(line.tone) + "}";
+    json += "]";
+    jsTimer(json.c_str());
+}
 
 void Page::firstFrame() {
     if (ended_) return;
@@ -170,6 +338,16 @@ void Page::tick() {
     if (ended_) jsEnded();
 }
 
+// The splits so far: [{"room","frame"}...], the frame counted from the run's start.
+std::string Page::splitsJson() const {
+    std::string json;
+    for (const Split& s : racing_->timer().splits())
+        json += (json.empty() ? "" : ",") + std::string("{\"room\":") + std::to_string(s.room) +
+                ",\"frame\":" + std::to_string(racing_->timer().splitTime(s)) + ",\"at\":" +
+                std::to_string(s.frame) + "}";
+    return json;
+}
+
 std::string Page::status() const {
     const GameState& g = game_.state;
     const auto flag = [](bool b) { return b ? "true" : "false"; };
@@ -182,7 +360,9 @@ std::string Page::status() const {
            ",\"left\":" + flag(held.has(key::Left)) + ",\"right\":" + flag(held.has(key::Right)) +
            ",\"jump\":" + flag(held.has(key::Space)) +
            ",\"actionKey\":" + flag(held.has(key::X) || held.has(key::C)) + ",\"ended\":" + flag(ended_) +
-           ",\"skips\":" + std::to_string(clock_.skips()) + "}";
+           ",\"skips\":" + std::to_string(clock_.skips()) + ",\"levels\":\"" + levelsSha256_ +
+           "\",\"runTime\":" + std::to_string(racing_->timer().time(steps_)) + ",\"splits\":[" + splitsJson() +
+           "],\"ghost\":" + flag(racing_->ghostShown()) + "}";
 }
 
 }  // namespace quill

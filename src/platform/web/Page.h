@@ -1,19 +1,23 @@
 // Page.h — the game on the page: a live game on the page's keyboard, mouse, focus,
 // gamepads and touch controls (through the same input map as the desktop window), or a
-// replay of an input script (as `quillibrant-sim --screens` plays it); 120 steps a second
-// of wall time on the display's animation frames (the shared FrameClock), the picture of
-// the last step drawn once per animation frame; with tracing on, each frame's trace line
-// on the console.
+// replay of an input script (as `quillibrant-sim --screens` plays it), of a run link's
+// run, or of the solver's route through one room; 120 steps a second of wall time on the
+// display's animation frames (the shared FrameClock), the picture of the last step drawn
+// once per animation frame; with tracing on, each frame's trace line on the console.
+// Beside the game, as on the desktop: the timer with its splits, a ghost, and the game
+// recorded as it goes (the best run and "Copy a link to this run" come from it).
 // When the game has quit (or the replay has run out) the page keeps the last picture and
 // offers a fresh game.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/Game.h"
 #include "game/Picture.h"
+#include "record/Racing.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/FrameClock.h"
 #include "toolkit/InputMap.h"
@@ -24,14 +28,51 @@
 
 namespace quill {
 
+// The ghosts a player may race on the page.
+enum class GhostChoice { None, Best, Route, Link };
+
 class Page {
 public:
-    // A fresh game from the title, on the page's input: start-up in the game's order.
+    // --- what is played (before startGame) ---------------------------------------------
+    // The shipped levels (the assets folder's level file): the page's own.
+    void useShippedLevels();
+    // The levels of a level link in place of the shipped ones; false with `problem` set
+    // when the text is not a whole link.
+    bool useLevelLink(const std::string& text, std::string& problem);
+    // Play (and a replay of a script that is no recording) begins on level `level`.
+    void setStartLevel(int level) { startLevel_ = level; }
+    // The best run kept for these levels (a run link, from the browser's storage); a text
+    // that is no run on these levels is passed over.
+    void setBestRun(const std::string& link);
+    // A run link to race as a ghost; false with `problem` set when it cannot be.
+    bool setGhostLink(const std::string& link, std::string& problem);
+    // The solver's route through room `level` (a script from the room's start), for the
+    // route's ghost.
+    void addRoute(int level, const std::string& script);
+    // The levels played: their SHA-256 (as recordings name them) and their tidy text.
+    const std::string& levelsSha256() const { return levelsSha256_; }
+    std::string levelsText() const;
+
+    // --- what is shown beside the game -----------------------------------------------------
+    void setTimer(bool on);
+    // The ghost from now on (the other run starts at the next room's first frame).
+    void setGhost(GhostChoice choice);
+
+    // --- starting -------------------------------------------------------------------------
+    // A fresh game from the title (or the start level), on the page's input: start-up in
+    // the game's order.
     void startGame();
     // Plays the script at `path` in place of the page's input, from the title (a
-    // recording with the start-up time its header gives). False with `error` set when
-    // the script cannot be read.
+    // recording with the start-up time and start level its header gives, on levels it
+    // names). False with `error` set when the script cannot be read, or is a recording of
+    // other levels.
     bool startReplay(const std::string& path, std::string& error);
+    // Plays a run link's run on its levels (the shipped ones when it carries none), with
+    // the timer and its splits. False with `error` set when the text is no run, or names
+    // levels this page does not have.
+    bool startRun(const std::string& link, std::string& error);
+    // Plays the solver's script for room `level`, from the room's start.
+    bool watchRoute(int level, const std::string& script, std::string& error);
     void setTrace(bool on) { trace_ = on; }
 
     // --- the page's input --------------------------------------------------------------
@@ -70,13 +111,23 @@ public:
 
 private:
     bool replaying() const { return cursor_.has_value(); }
+    // The game from start-up, on levels_ at `level` (no screens when `skipScreens`), and
+    // what goes with a fresh one: the input, the clock, the racing.
+    void begin(int level, bool skipScreens, bool recordRun);
+    void replay(Script script, double startupSeconds);
+    std::optional<Ghost> ghostOf(GhostChoice choice) const;
     // One step of the game; false once it has ended (quit, or the replay ran out).
     bool step();
+    void offerRun();
     void present();
-    void ended();
     void arriveMapped();
+    std::string splitsJson() const;
 
     FrameClock clock_{kFrameRate, FrameClock::kAnimationTolerance};
+    LevelNumbers levels_;
+    bool shippedLevels_ = true;
+    std::string levelsSha256_;
+    int startLevel_ = 1;
     Game game_;
     double clockStart_ = 0;  // the page's time (ms) when the start-up clock started
     EventQueue events_;
@@ -87,6 +138,17 @@ private:
     std::optional<ScriptCursor> cursor_;
     ScriptedInput replayInput_;
     SoundModel replaySounds_;
+    // Racing: the timer, the ghost, the run recorded as it goes.
+    bool timer_ = false;
+    bool runReplay_ = false;  // a run link's run: its timer always shown
+    bool recordRun_ = true;   // live play: the run is the player's (a best, a link)
+    GhostChoice ghost_ = GhostChoice::None;
+    std::optional<Run> best_;
+    std::optional<Run> ghostRun_;
+    std::map<int, Script> routes_;
+    std::optional<Racing> racing_;
+    bool runOffered_ = false;
+    std::string timerShown_;  // the timer's lines last drawn, as JSON
     bool trace_ = false;
     std::string traceLine_;
     long steps_ = 0;  // frames the game has shown

@@ -1,6 +1,9 @@
 // quill.js — the page's side of the web platform: the canvas, Web Audio, the keyboard,
 // gamepads, touch, focus, mouse and size of the page, the page's own buttons (mute,
-// fullscreen, help, "Play again"), its layout on any screen, and offline play. The game
+// fullscreen, help, "Play again"), its layout on any screen, and offline play; what the
+// page's address asks for (levels, a start level, a replay, a run to check and watch);
+// and the racer's and maker's side: the timer, ghosts, the best run, a link to a finished
+// run, the solver's route, the level editor. The game
 // (quillibrant.js, built from the same C++ as the desktop game) calls into the `Quill`
 // object below; the page calls the game's exported functions (quill_key_down,
 // quill_event, quill_pad_button, quill_touch, quill_tap, quill_hidden, ...). What a key,
@@ -26,17 +29,63 @@ const versioned = (file) => `${file}?v=${VERSION}`;
 // build from assets/NAME.wav or .ogg.
 const soundCopy = (path) => versioned(`sounds/${path.replace(/^.*\//, '').replace(/\.[^.]*$/, '')}.webm`);
 
-// The browser's storage, where the page keeps the mute. A storage that throws (a private
-// window, storage turned off, a frame denied it) keeps nothing and changes nothing else.
+// The browser's storage, where the page keeps the mute, the racer's choices and the best
+// run of each level file. A storage that throws (a private window, storage turned off, a
+// frame denied it, a full one) keeps nothing and changes nothing else; `set` says whether
+// it kept the value.
 const storage = {
   get(key) {
     try { return window.localStorage.getItem(key); } catch (e) { return null; }
   },
   set(key, value) {
-    try { window.localStorage.setItem(key, value); } catch (e) { /* not kept */ }
+    try { window.localStorage.setItem(key, value); return true; } catch (e) { return false; }
   },
 };
 const MUTED_KEY = 'quillibrant.muted';
+const TIMER_KEY = 'quillibrant.timer';
+const GHOST_KEY = 'quillibrant.ghost';
+const bestKey = (sha) => `quillibrant.best.${sha}`;
+
+// The level tools in a Web Worker (solver-worker.js), started the first time the page
+// needs them (a run to check, a route): the checker's and the solver's C++, answering
+// off the page's thread.
+const LevelTools = {
+  worker: null, job: 0, waiting: new Map(),
+  ask(message, onProgress = null) {
+    if (!this.worker) {
+      this.worker = new Worker(versioned('solver-worker.js'));
+      this.worker.onmessage = (e) => {
+        const { job, result, progress } = e.data;
+        const w = this.waiting.get(job);
+        if (!w) return;
+        if (progress !== undefined) { if (w.onProgress) w.onProgress(progress); return; }
+        this.waiting.delete(job);
+        w.resolve(result);
+      };
+      this.worker.onerror = (e) => {
+        e.preventDefault();
+        for (const w of this.waiting.values()) w.reject(new Error('the level tools could not start'));
+        this.waiting.clear();
+        this.worker = null;
+      };
+    }
+    const job = ++this.job;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(job, { resolve, reject, onProgress });
+      this.worker.postMessage({ job, ...message });
+    });
+  },
+};
+
+// A problem with what the page's address asks for: said on the page, with the shipped
+// levels offered in its place.
+class Refusal extends Error {}
+
+// Whether the page plays in the level editor's frame (the editor's "Play it"): then Esc
+// and the back button return to the editor.
+const inEditor = (() => {
+  try { return window.parent !== window && /(^|\/)editor\.html$/.test(window.parent.location.pathname); } catch (e) { return false; }
+})();
 
 // The page's key codes (KeyboardEvent.code) by the game's key names; every other key is
 // still a key (code -1), as the desktop window reports keys it has no name for.
@@ -148,6 +197,11 @@ const Quill = {
   focused: true,  // as the game begins: it starts in play unpaused, as in its window
   touchShown: false,
   fullscreenAt: -Infinity,  // when the page last went into or out of fullscreen
+  startLevel: 1,         // the level play begins on (&start=N)
+  runLink: null,         // the player's finished run, as a link
+  routesFound: false,    // the solver's routes given to the game, for the route's ghost
+  runVerdict: null,      // a run link's verdict ({kind, text, frames}) and how long it took
+  verifyMs: null,
   // For the tests and the benchmarks.
   frameTimes: [], stepsRun: 0, firstFrameAt: null, decodedAt: null, soundsAt: null,
 
@@ -320,11 +374,153 @@ const Quill = {
     p.textContent = message;
     p.hidden = false;
   },
+  // What the address asks cannot be played: one line saying why, and a button for the
+  // shipped levels (the page's own address, with nothing after '#').
+  refuse(message) {
+    this.fail(message);
+    const shipped = document.createElement('button');
+    shipped.id = 'shipped';
+    shipped.textContent = 'Play the shipped levels';
+    shipped.addEventListener('click', () => location.assign(location.href.replace(/#.*$/, '')));
+    $('message').append(shipped);
+  },
   ended() {
     $('again').hidden = false;
     this.fit();
     $('again').focus();
   },
+
+  // --- racing -------------------------------------------------------------------------
+  // The timer's lines over the picture's top-left corner, on a dark band, at the size of
+  // the captions in play (as the desktop draws them): the time, then a line a split with
+  // its difference from the best run's (green ahead, red behind).
+  drawTimer(lines) {
+    if (!this.fontFamily) return;
+    const c = this.ctx, size = 18, lineHeight = size + 4;
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.font = `${size}px "${this.fontFamily}"`;
+    c.textBaseline = 'alphabetic';
+    const width = Math.max(...lines.map((l) => c.measureText(l.text).width));
+    c.fillStyle = 'rgba(0,0,0,0.667)';
+    c.fillRect(0, 0, Math.ceil(width + 12), lines.length * lineHeight + 6);
+    lines.forEach((l, i) => {
+      c.fillStyle = l.tone < 0 ? 'rgb(110,230,110)' : l.tone > 0 ? 'rgb(250,110,100)' : '#fff';
+      c.fillText(l.text, 6, 3 + i * lineHeight + size);
+    });
+  },
+  // The best run kept for the levels of this SHA-256 (a run link), or null.
+  bestRun(sha) { return storage.get(bestKey(sha)); },
+  keepBest(sha, link) {
+    if (!storage.set(bestKey(sha), link)) this.note('A new best run, but the browser\'s storage refused to keep it.');
+  },
+  // The player's run is over (the ending's first frame): its link, to copy.
+  runFinished(link) {
+    this.runLink = link;
+    $('copy-run').hidden = false;
+    this.fit();
+  },
+  // The address of the finished run's page, on the clipboard (or shown, to copy by hand,
+  // where the browser keeps its clipboard closed).
+  async copyRun() {
+    const address = `${location.href.replace(/[?#].*$/, '')}#run=${this.runLink}`;
+    this.copiedRun = address;
+    try {
+      await navigator.clipboard.writeText(address);
+      $('copy-run').textContent = 'Copied: a link to this run';
+    } catch (e) {
+      this.fail('Copy this address to share the run:');
+      const field = Object.assign(document.createElement('input'), { value: address, readOnly: true, size: 40 });
+      $('message').append(' ', field);
+      field.select();
+    }
+  },
+  // A line in the racing panel.
+  note(text) { $('race-note').textContent = text; },
+  levelsText() { return Module.UTF8ToString(Module._quill_levels_text()); },
+  // The level being played (the start level before play begins).
+  levelPlayed() {
+    const s = this.status();
+    return s.screen === 'play' ? s.level : this.startLevel;
+  },
+  // The solver's route through level `level` of the levels played: its answer.
+  solve(level, what) {
+    this.note(`${what}: searching…`);
+    return LevelTools.ask({ op: 'solve', levels: this.levelsText(), level },
+      (states) => this.note(`${what}: ${states} states searched…`));
+  },
+  // "Watch a route": the solver's script for the level being played, played in the game
+  // from the level's start.
+  async watchRoute() {
+    const level = this.levelPlayed();
+    const button = $('watch-route');
+    button.disabled = true;
+    try {
+      const r = await this.solve(level, `A route through level ${level}`);
+      if (!r.script) { this.note(`Level ${level}: ${r.verdict}`); return; }
+      const problem = Module.UTF8ToString(Module.ccall('quill_watch_route', 'number', ['number', 'string'], [level, r.script]));
+      if (problem) { this.note(problem); return; }
+      this.note(`Watching the solver's route through level ${level}: ${r.verdict}. "Play again" plays on.`);
+      this.afterRestart();
+      this.closeRace();
+    } catch (e) {
+      this.note(`No route: ${e.message || e}`);
+    } finally {
+      button.disabled = false;
+    }
+  },
+  // The ghost: none, the best run, the linked run, or the solver's route (each level's,
+  // found once).
+  async chooseGhost(choice, keep = true) {
+    if (keep && choice !== 'link') storage.set(GHOST_KEY, choice);
+    if (choice === 'route' && !this.routesFound) {
+      try {
+        for (let level = 1; level <= 5; ++level) {
+          const r = await this.solve(level, `The solver's routes (level ${level} of 5)`);
+          if (r.script) Module.ccall('quill_add_route', null, ['number', 'string'], [level, r.script]);
+        }
+        this.routesFound = true;
+        this.note('The ghost takes the solver\'s route from the next room on.');
+      } catch (e) {
+        this.note(`No routes: ${e.message || e}`);
+        return;
+      }
+      if ($('ghost-choice').value !== 'route') return;  // chosen otherwise meanwhile
+    }
+    Module.ccall('quill_set_ghost', null, ['string'], [choice]);
+  },
+  setTimer(on) {
+    storage.set(TIMER_KEY, on ? '1' : '0');
+    Module._quill_set_timer(on ? 1 : 0);
+  },
+  // The racing panel: opening it is leaving the game (which pauses it); "Back to the
+  // game" returns, as a click on the picture does.
+  openRace() {
+    const s = this.status();
+    const link = new URLSearchParams(location.hash.slice(1)).get('levels');
+    $('editor-link').href = link ? `editor.html#levels=${link}&level=${s.level || this.startLevel}` : 'editor.html';
+    $('race').hidden = false;
+    $('race-button').setAttribute('aria-expanded', 'true');
+    this.event(EVENT.LostFocus);
+    $('timer-toggle').focus();
+  },
+  closeRace() {
+    if ($('race').hidden) return;
+    $('race').hidden = true;
+    $('race-button').setAttribute('aria-expanded', 'false');
+    this.event(EVENT.GainedFocus);
+    this.event(EVENT.MouseButtonPressed);
+    this.canvas.focus({ preventScroll: true });
+  },
+  // A fresh game or replay began: what belonged to the last one goes.
+  afterRestart() {
+    for (const id of ['again', 'copy-run']) $(id).hidden = true;
+    $('copy-run').textContent = 'Copy a link to this run';
+    this.runLink = null;
+    this.fit();
+    this.canvas.focus({ preventScroll: true });
+  },
+  // Back to the level editor this page plays in.
+  leave() { window.parent.postMessage({ quillibrant: 'leave' }, location.origin); },
   frameTime(ms, steps) {
     if (steps > 0 && this.firstFrameAt === null) this.firstFrameAt = performance.now();
     this.stepsRun += steps;
@@ -372,9 +568,11 @@ const Quill = {
     const padHeight = this.touchShown ? pad.querySelector('.walk').offsetHeight + 2 * 12 : 0;
     tools.className = 'row';
     bar.style.width = `${Math.min(W, Math.max(w, Math.min(W, 640)))}px`;
-    // Below the picture: "Play again" once the game has ended, the buttons, the bar.
-    const again = $('again');
-    const againHeight = again.hidden ? 0 : again.offsetHeight + gap;
+    // Below the picture: "Copy a link to this run" and "Play again" once the game has
+    // ended, the buttons, the bar.
+    const enders = [$('copy-run'), $('again')].filter((b) => !b.hidden);
+    const endersWidth = enders.reduce((sum, b) => sum + b.offsetWidth, 0) + gap * Math.max(0, enders.length - 1);
+    const againHeight = enders.length ? Math.max(...enders.map((b) => b.offsetHeight)) + gap : 0;
     const below = gap + againHeight + tools.offsetHeight + gap + bar.scrollHeight;
     const barShown = H - h >= below + padHeight;
     document.body.classList.toggle('bar-below', barShown);
@@ -382,17 +580,23 @@ const Quill = {
     const room = H - h >= padHeight + (block - h) ? H - padHeight : H;
     const top = snap(Math.max(0, (room - block) / 2)), left = snap((W - w) / 2);
     Object.assign(this.canvas.style, { left: `${left}px`, top: `${top}px`, width: `${w}px`, height: `${h}px` });
-    again.style.left = `${snap(left + (w - again.offsetWidth) / 2)}px`;
+    const placeEnders = (y) => {
+      let x = left + (w - endersWidth) / 2;
+      for (const b of enders) {
+        Object.assign(b.style, { left: `${snap(x)}px`, top: `${snap(y)}px` });
+        x += b.offsetWidth + gap;
+      }
+    };
     if (barShown) {
       const y = top + h + gap;
-      again.style.top = `${y}px`;
+      placeEnders(y);
       tools.style.left = `${snap((W - tools.offsetWidth) / 2)}px`;
       tools.style.top = `${y + againHeight}px`;
       bar.style.left = `${snap((W - bar.offsetWidth) / 2)}px`;
       bar.style.top = `${y + againHeight + tools.offsetHeight + gap}px`;
     } else {
       // "Play again" over the picture's lower part; the buttons in a margin, or over a corner.
-      again.style.top = `${snap(top + h - again.offsetHeight - Math.min(24, h / 10))}px`;
+      placeEnders(top + h - (againHeight - gap) - Math.min(24, h / 10));
       bar.style.left = bar.style.top = '';
       tools.className = 'column';
       if (left >= tools.offsetWidth + 2 * gap) {
@@ -404,8 +608,13 @@ const Quill = {
         tools.style.top = `${gap}px`;
       }
     }
-    // Messages over the picture's upper part.
+    // Messages over the picture's upper part; a run's verdict over its top-right corner.
     Object.assign($('message').style, { left: `${left}px`, top: `${top}px`, width: `${w}px` });
+    // (below the buttons where they sit over that corner).
+    const t = tools.getBoundingClientRect();
+    const over = t.left < left + w && t.right > left && t.top < top + h && t.bottom > top;
+    Object.assign($('run-verdict').style, { right: `${snap(W - left - w)}px`, top: `${over ? t.bottom + gap : top}px`,
+                                            maxWidth: `${Math.max(200, w / 2)}px` });
   },
   // The mouse resting over the picture: the buttons over its corner fade away.
   restless() {
@@ -425,12 +634,19 @@ const Quill = {
     };
     window.addEventListener('keydown', (e) => {
       this.unlockAudio();
+      // The racing panel's keys are its own; Esc closes it.
+      if (!$('race').hidden) {
+        if (e.code === 'Escape') this.closeRace();
+        return;
+      }
+      if (e.code === 'Escape' && inEditor) { this.leave(); return; }
       if (e.target.tagName === 'BUTTON' && (e.code === 'Enter' || e.code === 'Space')) return;
       if (KEYS_KEPT.has(e.code)) e.preventDefault();
       // No key repeat, as on the desktop.
       if (!e.repeat) Module._quill_key_down(keyCode(e), e.altKey ? 1 : 0);
     });
     window.addEventListener('keyup', (e) => {
+      if (!$('race').hidden) return;
       if (KEYS_KEPT.has(e.code)) e.preventDefault();
       Module._quill_key_up(keyCode(e));
     });
@@ -519,21 +735,55 @@ const Quill = {
     onPress($('mute'), () => { this.unlockAudio(); this.toggleMute(); });
     onPress($('fullscreen'), () => this.toggleFullscreen());
     onPress($('help-button'), () => document.body.classList.toggle('help-open'));
+    onPress($('race-button'), () => { if ($('race').hidden) this.openRace(); else this.closeRace(); });
+    $('race-close').addEventListener('click', () => this.closeRace());
+    $('timer-toggle').addEventListener('change', (e) => this.setTimer(e.target.checked));
+    $('ghost-choice').addEventListener('change', (e) => this.chooseGhost(e.target.value));
+    $('watch-route').addEventListener('click', () => this.watchRoute());
+    onPress($('copy-run'), () => this.copyRun());
+    onPress($('leave'), () => this.leave());
+    $('leave').hidden = !inEditor;
     $('bar').addEventListener('click', () => document.body.classList.remove('help-open'));
     onPress($('again'), () => {
-      $('again').hidden = true;
-      this.fit();
       for (const s of this.sounds) if (s) s.stop();
       Module._quill_restart();
-      this.canvas.focus();
+      this.afterRestart();
     });
   },
 
-  // ?replay=URL plays an input script in place of the keyboard; trace=1 writes each
-  // frame's trace line to the console, of the replay or of live play.
+  // The page's address: the query keeps what does not travel (?replay=URL plays an input
+  // script in place of the keyboard; trace=1 writes each frame's trace line to the
+  // console, of the replay or of live play); the fragment carries what is shared:
+  // #levels=LINK plays a level link's levels (&start=N from level N), #run=LINK checks a
+  // run by playing it again (in the level tools' worker), says the verdict, then plays it
+  // with its splits. A run carries its own levels and its own recording: it goes with
+  // neither #levels= nor ?replay=.
   async arguments() {
     const params = new URLSearchParams(location.search);
+    const shared = new URLSearchParams(location.hash.slice(1));
+    const levels = shared.get('levels'), start = shared.get('start'), run = shared.get('run');
     const args = [];
+    if (run !== null && levels !== null) {
+      throw new Refusal('A run link carries its own levels: #run= does not go with #levels= in one address.');
+    }
+    if (run !== null && params.get('replay') !== null) {
+      throw new Refusal('A run link plays its own recording: #run= does not go with ?replay= in one address.');
+    }
+    if (levels !== null) args.push('--levels-link', levels);
+    if (start !== null) args.push('--start-level', start);
+    this.startLevel = /^[1-5]$/.test(start || '') ? Number(start) : 1;
+    if (run !== null) {
+      await this.checkRun(run);
+      args.push('--run', run, '--ghost-link', run);
+      $('ghost-choice').querySelector('[value=link]').hidden = false;
+    }
+    // The racer's choices, as kept.
+    const timer = storage.get(TIMER_KEY) === '1';
+    $('timer-toggle').checked = timer;
+    if (timer) args.push('--timer');
+    const ghost = storage.get(GHOST_KEY);
+    if (ghost === 'best') args.push('--ghost', 'best');
+    if (ghost === 'best' || ghost === 'route') $('ghost-choice').value = ghost;
     const replay = params.get('replay');
     if (replay !== null) {
       const url = new URL(replay, location.href);
@@ -546,6 +796,34 @@ const Quill = {
     }
     if (params.get('trace') === '1') args.push('--trace');
     return args;
+  },
+  // A run link played again in the level tools' worker, on the game's own levels when it
+  // carries none: its verdict in #run-verdict, in the simulator's words. A text that is no
+  // run, or a run on other levels, is the game's to refuse, in one line.
+  async checkRun(link) {
+    const verdict = $('run-verdict');
+    verdict.textContent = 'Checking the run: playing it again…';
+    verdict.hidden = false;
+    const began = performance.now();
+    const shipped = FS.readFile('/assets/level1.txt', { encoding: 'utf8' });
+    let v;
+    try {
+      v = await LevelTools.ask({ op: 'verify', link, levels: shipped });
+    } catch (e) {
+      v = { kind: 'unchecked', text: `The run could not be checked: ${e.message || e}` };
+    }
+    this.verifyMs = performance.now() - began;
+    this.runVerdict = v;
+    verdict.hidden = v.kind === 'broken' || v.kind === 'other';
+    // The verdict's first line; its splits open with a click.
+    const [first, ...splits] = v.text.split('\n');
+    verdict.textContent = first;
+    if (splits.length) {
+      verdict.append(Object.assign(document.createElement('span'), { className: 'splits', textContent: `\n${splits.join('\n')}` }));
+      verdict.title = 'Show or hide the splits';
+      verdict.addEventListener('click', () => verdict.classList.toggle('open'));
+    }
+    verdict.classList.toggle('not', v.kind !== 'verified');
   },
   // The service worker keeps the page for offline play; it starts once the game has
   // its sounds, so that it takes nothing from the start-up.
@@ -578,10 +856,12 @@ const Quill = {
       this.listen();
       Module.callMain(args);  // the first frame is drawn before it returns
     } catch (e) {
-      this.fail(String(e.message || e));
+      if (e instanceof Refusal) this.refuse(e.message);
+      else this.fail(String(e.message || e));
       return;
     }
     this.startAudio();
+    if ($('ghost-choice').value === 'route') this.chooseGhost('route', false);
   },
 };
 Object.assign(Quill, QuillDrawing);

@@ -7,6 +7,8 @@
 //   {op: 'check', levels}                     the checker's problems of a level file's text
 //   {op: 'solve', levels, level}              the solver's verdict, script and route
 //   {op: 'link', levels} / {op: 'fromLink', link} / {op: 'goal', levels, level}
+//   {op: 'verify', link, levels}              a run link played again (on `levels`, the
+//                                             game's own, when it carries none)
 'use strict';
 
 const waiting = [];
@@ -53,6 +55,9 @@ function answer({ job, op, ...m }) {
       break;
     case 'goal':
       result = json(Module.ccall('quill_worker_goal', 'number', ['string', 'number'], [m.levels, m.level]));
+      break;
+    case 'verify':
+      result = json(Module.ccall('quill_worker_verify', 'number', ['string', 'string'], [m.link, m.levels]));
       break;
     default:
       result = { problem: `no such job: ${op}` };

@@ -1,9 +1,17 @@
 // main.cpp (the page) — the game in a browser page: the page's script (quill.js) calls the
-// functions below, and main starts the game, or a replay of a script (`--replay FILE`,
-// the page's ?replay=URL), with each frame's trace line on the console when asked
-// (`--trace`, the page's &trace=1).
+// functions below, and main starts the game with what the page's address asks:
+//   --levels-link TEXT   the levels of a level link (#levels=TEXT) in place of the shipped ones
+//   --start-level N      play begins on level N (&start=N)
+//   --replay FILE        a replay of a script (?replay=URL)
+//   --run TEXT           a run link's run (#run=TEXT), with its splits
+//   --trace              each frame's trace line on the console (&trace=1)
+//   --timer, --ghost none|best|route|link, --ghost-link TEXT   the racer's choices (kept
+//                        by the page)
 #include <emscripten.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "game/Frame.h"
@@ -16,7 +24,32 @@ quill::Page page;
 
 // clang-format off
 EM_JS(void, jsFail, (const char* line), { Quill.fail(UTF8ToString(line)); });
+// A problem with what the page's address asks for: said, with the shipped levels offered.
+EM_JS(void, jsRefuse, (const char* line), { Quill.refuse(UTF8ToString(line)); });
+// The best run kept for levels of this SHA-256 (a run link, or "").
+EM_JS(char*, jsBestRun, (const char* sha), {
+  const link = String(Quill.bestRun(UTF8ToString(sha)) || String());
+  const size = lengthBytesUTF8(link) + 1;
+  const text = _malloc(size);
+  stringToUTF8(link, text, size);
+  return text;
+});
 // clang-format on
+
+std::optional<quill::GhostChoice> ghostChoice(const std::string& name) {
+    if (name == "none") return quill::GhostChoice::None;
+    if (name == "best") return quill::GhostChoice::Best;
+    if (name == "route") return quill::GhostChoice::Route;
+    if (name == "link") return quill::GhostChoice::Link;
+    return std::nullopt;
+}
+
+// A string the page reads before the next call (a function's answer).
+const char* answer(std::string text) {
+    static std::string kept;
+    kept = std::move(text);
+    return kept.c_str();
+}
 
 }  // namespace
 
@@ -83,27 +116,81 @@ EMSCRIPTEN_KEEPALIVE void quill_hidden(int hidden) { page.hidden(hidden != 0); }
 EMSCRIPTEN_KEEPALIVE void quill_restart() { page.startGame(); }
 
 // A few facts about the game for the page and its tests, as JSON.
-EMSCRIPTEN_KEEPALIVE const char* quill_status() {
-    static std::string json;
-    json = page.status();
-    return json.c_str();
+EMSCRIPTEN_KEEPALIVE const char* quill_status() { return answer(page.status()); }
+
+// The levels played, as a level file's tidy text (for the level tools' worker).
+EMSCRIPTEN_KEEPALIVE const char* quill_levels_text() { return answer(page.levelsText()); }
+
+// The timer shown (1) or not (0).
+EMSCRIPTEN_KEEPALIVE void quill_set_timer(int on) { page.setTimer(on != 0); }
+// The ghost: "none", "best", "route" or "link" (a run link given by quill_ghost_link).
+EMSCRIPTEN_KEEPALIVE void quill_set_ghost(const char* name) {
+    if (const auto choice = ghostChoice(name)) page.setGhost(*choice);
+}
+// A run link to race as a ghost: "" when it can be, else what is wrong with it.
+EMSCRIPTEN_KEEPALIVE const char* quill_ghost_link(const char* link) {
+    std::string problem;
+    return answer(page.setGhostLink(link, problem) ? "" : problem);
+}
+// The solver's route through room `level`, for the route's ghost.
+EMSCRIPTEN_KEEPALIVE void quill_add_route(int level, const char* script) { page.addRoute(level, script); }
+// Plays the solver's route through room `level` from the room's start: "" when it plays,
+// else what is wrong with the script.
+EMSCRIPTEN_KEEPALIVE const char* quill_watch_route(int level, const char* script) {
+    std::string error;
+    return answer(page.watchRoute(level, script, error) ? "" : error);
 }
 
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    std::string replayPath;
-    bool trace = false;
+    std::string replayPath, levelsLink, runLink, ghostLink;
+    int startLevel = 1;
+    bool trace = false, timer = false;
+    quill::GhostChoice ghost = quill::GhostChoice::None;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--replay" && i + 1 < argc) replayPath = argv[++i];
-        else if (arg == "--trace") trace = true;
+        const bool more = i + 1 < argc;
+        if (arg == "--replay" && more) replayPath = argv[++i];
+        else if (arg == "--levels-link" && more) levelsLink = argv[++i];
+        else if (arg == "--run" && more) runLink = argv[++i];
+        else if (arg == "--ghost-link" && more) ghostLink = argv[++i];
+        else if (arg == "--ghost" && more) ghost = ghostChoice(argv[++i]).value_or(quill::GhostChoice::None);
+        else if (arg == "--start-level" && more) {
+            const std::string n = argv[++i];
+            if (n.size() != 1 || n[0] < '1' || n[0] > '0' + quill::kLastLevel) {
+                jsRefuse(("There is no level " + n + " to start on: the levels are 1 to " +
+                          std::to_string(quill::kLastLevel) + ".").c_str());
+                return 0;
+            }
+            startLevel = n[0] - '0';
+        } else if (arg == "--trace") trace = true;
+        else if (arg == "--timer") timer = true;
     }
+    page.useShippedLevels();
+    std::string problem;
+    if (!levelsLink.empty() && !page.useLevelLink(levelsLink, problem)) {
+        jsRefuse(("The level link cannot be played: " + problem + ".").c_str());
+        return 0;
+    }
+    page.setStartLevel(startLevel);
+    page.setTimer(timer);
+    if (char* best = jsBestRun(page.levelsSha256().c_str())) {
+        page.setBestRun(best);
+        std::free(best);
+    }
+    if (!ghostLink.empty() && !page.setGhostLink(ghostLink, problem)) std::fprintf(stderr, "ghost: %s\n", problem.c_str());
+    page.setGhost(ghost);
     // The game's own start-up binds the page's decoded sheets, font and sounds to the
     // game's images and sounds; a replay draws and sounds through the same ones.
     page.startGame();
     page.setTrace(trace);
-    if (std::string error; !replayPath.empty() && !page.startReplay(replayPath, error)) {
+    std::string error;
+    if (!runLink.empty() && !page.startRun(runLink, error)) {
+        jsRefuse(("The run link cannot be played: " + error + ".").c_str());
+        return 0;
+    }
+    if (!replayPath.empty() && !page.startReplay(replayPath, error)) {
         jsFail(error.c_str());
         return 0;
     }

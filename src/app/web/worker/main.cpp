@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "levels/LevelCheck.h"
 #include "levels/Solver.h"
+#include "platform/scripted/RunCheck.h"
 #include "platform/scripted/Simulation.h"
 #include "world/LevelLink.h"
 
@@ -148,6 +149,26 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_goal(const char* text, int level) 
     const quill::GoalMarker rest = quill::restingPlace(from, game.state.tileMap);
     answer = "{\"from\":[" + number(from.x) + "," + number(from.y) + "],\"rest\":[" + number(rest.x) + "," +
              number(rest.y) + "]}";
+    return answer.c_str();
+}
+
+// A run link played again and held against what it says, on the levels it carries or else
+// on `shipped` (the game's own level file's text): {"kind","text","frames"}, the kind
+// "verified", "not", "other" (made on other levels) or "broken" (no run link; `text` says
+// why), the text in the simulator's words (quillibrant-sim --verify-link).
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_verify(const char* link, const char* shipped) {
+    std::string problem;
+    const std::optional<quill::Run> run = quill::readRunLink(link, problem);
+    if (!run) {
+        answer = "{\"kind\":\"broken\",\"text\":" + quoted(problem) + ",\"frames\":0}";
+        return answer.c_str();
+    }
+    const quill::RunVerdict v = quill::verifyRun(*run, quill::levelNumbers(shipped));
+    const char* kind = v.kind == quill::RunVerdict::Kind::Verified      ? "verified"
+                       : v.kind == quill::RunVerdict::Kind::OtherLevels ? "other"
+                                                                       : "not";
+    answer = std::string("{\"kind\":\"") + kind + "\",\"text\":" + quoted(v.text) +
+             ",\"frames\":" + std::to_string(v.frames) + "}";
     return answer.c_str();
 }
 
