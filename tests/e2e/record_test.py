@@ -96,21 +96,27 @@ def count_frames(recording):
         return frames_in(f.read())
 
 
+def walk_to_level_2(run, game):
+    """Past the title, then through the test's open room with keys: Right held, a jump,
+    X held, until level 2 begins."""
+    game.skip_title()
+    time.sleep(0.6)
+    game.key_down("Right")
+    time.sleep(0.7)
+    game.key("space")
+    time.sleep(0.4)
+    game.key_down("x")
+    run.wait_trace('"level":2', 10.0, "level 2")
+    game.key_up("x")
+    game.key_up("Right")
+
+
 def case_level(args, x, checks):
     workdir = e2e.prepare_workdir(args, "record-level")
     run = Run(args, x, workdir, "level")
     with run.game as game:
         try:
-            game.skip_title()
-            time.sleep(0.6)
-            game.key_down("Right")
-            time.sleep(0.7)
-            game.key("space")
-            time.sleep(0.4)
-            game.key_down("x")
-            run.wait_trace('"level":2', 10.0, "level 2")
-            game.key_up("x")
-            game.key_up("Right")
+            walk_to_level_2(run, game)
             time.sleep(0.3)
             game.key_down("Left")
             time.sleep(0.4)
@@ -301,16 +307,7 @@ def case_run_link(args, x, checks):
     run = Run(args, x, workdir, "keys", ["--timer"])
     with run.game as game:
         try:
-            game.skip_title()
-            time.sleep(0.6)
-            game.key_down("Right")
-            time.sleep(0.7)
-            game.key("space")
-            time.sleep(0.4)
-            game.key_down("x")
-            run.wait_trace('"level":2', 10.0, "level 2")
-            game.key_up("x")
-            game.key_up("Right")
+            walk_to_level_2(run, game)
             time.sleep(0.5)
         except RuntimeError as e:
             checks.check(False, str(e))
