@@ -47,6 +47,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // navigation), kept in the page.
 const watchVerdict = (page) => page.evaluateOnNewDocument(() => {
   window.verdictLog = [];
+  // When each press of a key, a button or a finger came.
+  window.inputs = [];
+  for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, (e) => window.inputs.push(e.timeStamp), true);
   document.addEventListener('DOMContentLoaded', () => {
     const v = document.getElementById('verdict');
     if (!v) return;  // a frame of the page: the game's
@@ -93,13 +96,14 @@ async function settled(page, timeout = 30000) {
 }
 
 // Does `action`, and resolves to the verdict that shows after it and how long after the
-// action began it showed.
+// action's first press (a key, a mouse button, a finger) the page had it showed.
 async function afterChange(page, action, timeout = 30000) {
-  const mark = await page.evaluate(() => { window.verdictLog.length = 0; return performance.now(); });
+  const mark = await page.evaluate(() => { window.verdictLog.length = 0; return window.inputs.length; });
   await action();
   await page.waitForFunction(() => window.verdictLog.some((v) => v.outcome !== 'searching'), { timeout, polling: 10 });
   const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
-  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - mark };
+  const pressed = await page.evaluate((n) => window.inputs[n], mark);
+  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed };
 }
 
 // The middle of a cell of the room, in the page's pixels.
@@ -189,6 +193,28 @@ test('the item dragged out of Vodiv\'s reach: the verdict says so, and the goal 
     assert.equal(codeAt(s, item), codeAt(before, item), 'a drag moves, it does not paint');
     const goal = await page.evaluate(() => Editor.goal);
     assert.ok(goal.rest[1] > goal.from[1], 'the goal marker falls to rest');
+  });
+});
+
+test('a checker\'s problem in the room takes the verdict\'s place, on its cell and in the list, until it is put right', async () => {
+  await withEditor('', async (page) => {
+    const start = await state(page);
+    // The stranger dragged into the floor.
+    const stranger = [start.header[3], start.header[4]];
+    const inFloor = await afterChange(page, () => drag(page, stranger, [stranger[0], 11]));
+    assert.match(inFloor.verdict, new RegExp(`^level 1: the stranger at \\(${stranger[0]}, 11\\) stands inside a solid tile \\(code 0 at line 13, column \\d+\\)$`));
+    assert.equal(inFloor.outcome, 'problem');
+    assert.match(await page.$eval('#progress', (e) => e.textContent), /not asked until this is put right/);
+    assert.deepEqual(await page.evaluate(() => Editor.problems.map((p) => Editor.problemBox(p))), [[stranger[0], 11, 1, 1]]);
+    assert.match(await page.$eval('#problems li', (e) => e.textContent), /level 1, line 1, column \d+: .*stands inside a solid tile/);
+    // Put right, and an item of a type that does nothing.
+    await page.click('#undo');
+    assert.equal(await settled(page), start.verdict);
+    const idle = await afterChange(page, () => page.select('#item-type', '3'));
+    assert.equal(idle.verdict, 'level 1: item type 3 does nothing when used (types 0..2 act): the goal marker is never revealed and the level cannot be finished');
+    assert.match(await page.$eval('#item-does', (e) => e.textContent), /^An item of type 3 does nothing/);
+    await page.click('#undo');
+    assert.equal(await settled(page), start.verdict);
   });
 });
 

@@ -328,6 +328,9 @@ const Editor = {
     }
     const { key } = this.searching;
     this.searching = null;
+    // A spare worker, started once the first search is over (not to slow it), waits to
+    // take over from one ended.
+    if (!this.spare) this.spare = this.newWorker();
     this.verdicts.set(key, m.result);
     if (this.verdicts.size > VERDICTS_KEPT) this.verdicts.delete(this.verdicts.keys().next().value);
     this.showResult(m.result, `${m.result.states.toLocaleString('en')} states searched in ${seconds.toFixed(2)} s`);
@@ -354,21 +357,27 @@ const Editor = {
     const pad = window.innerWidth <= 700 ? 16 : 24;
     const room = $('room');
     const top = room.getBoundingClientRect().top + window.scrollY;
-    const below = $('work').getBoundingClientRect().bottom - room.getBoundingClientRect().bottom + 12;
+    const below = 12;
     const availableWidth = window.innerWidth - side - pad;
-    const availableHeight = wide ? window.innerHeight - top - below : Infinity;
+    // Below the panel, the room still fits the window's height once the page is scrolled
+    // to it (a phone held sideways).
+    const availableHeight = wide ? window.innerHeight - top - below : window.innerHeight - 16;
     let css = Math.floor(Math.min(availableWidth / w, availableHeight / h));
     if (css < 1) css = Math.max(0.25, Math.min(1, availableWidth / w, availableHeight / h));
     // The canvas in device pixels, so that a room pixel is whole device pixels wherever
-    // the screen's pixel ratio allows.
+    // the screen's pixel ratio allows; elsewhere the next whole scale up, which the
+    // browser shrinks (drawn at a fraction, the tiles would leave seams between them).
     const dpr = window.devicePixelRatio || 1;
-    const cw = Math.round(w * css * dpr), ch = Math.round(h * css * dpr);
+    const device = Number.isInteger(css * dpr) ? css * dpr : Math.ceil(css * dpr);
+    const cw = w * device, ch = h * device;
+    room.classList.toggle('shrunk', !Number.isInteger(css * dpr));
+    $('over').classList.toggle('shrunk', !Number.isInteger(css * dpr));
     for (const c of [room, $('over')]) {
       if (c.width !== cw || c.height !== ch) { c.width = cw; c.height = ch; }
       c.style.width = `${w * css}px`;
       c.style.height = `${h * css}px`;
     }
-    $('tools').style.maxWidth = `${Math.max(w * css, 320)}px`;
+    $('work').style.maxWidth = `${w * css}px`;
     this.scale = cw / w;
     Quill.ctx.imageSmoothingEnabled = false;
   },
@@ -390,15 +399,11 @@ const Editor = {
       for (let x = 1; x < columns; ++x) c.fillRect(Math.round(x * t), 0, 1, rows * t);
       for (let y = 1; y < rows; ++y) c.fillRect(0, Math.round(y * t), columns * t, 1);
     }
-    // A solid tile that looks like background would be invisible: outlined, dashed.
-    const hidden = new Set(this.kinds.codes.filter((x) => x.solid && x.looksLike !== x.code).map((x) => x.code));
-    c.strokeStyle = 'rgba(0,0,0,0.55)';
-    c.lineWidth = line;
-    c.setLineDash([3 * k, 3 * k]);
+    // A solid tile that looks like background would be invisible: marked.
+    const hidden = this.hiddenSolid();
     this.room.codes.forEach((codes, r) => codes.forEach((code, col) => {
-      if (hidden.has(code)) c.strokeRect(col * t + 2 * k, r * t + 2 * k, t - 4 * k, t - 4 * k);
+      if (hidden.has(code)) this.markHidden(c, col * t, r * t, t, k);
     }));
-    c.setLineDash([]);
     if (this.goal) {
       const [fx, fy] = this.goal.from, [rx, ry] = this.goal.rest, half = this.kinds.tile / 2;
       c.strokeStyle = 'rgba(255,220,0,0.9)';
@@ -468,6 +473,26 @@ const Editor = {
       c.strokeRect(this.cursor[0] * t + 0.5 + line, this.cursor[1] * t + 0.5 + line, t - 1 - 2 * line, t - 1 - 2 * line);
     }
   },
+  // The codes of solid tiles drawn as another code's background.
+  hiddenSolid() {
+    return new Set(this.kinds.codes.filter((x) => x.solid && x.looksLike !== x.code).map((x) => x.code));
+  },
+  // The mark of such a tile: a dashed frame and a cross, `size` pixels at (x, y).
+  markHidden(c, x, y, size, k) {
+    c.save();
+    c.strokeStyle = 'rgba(0,0,0,0.6)';
+    c.lineWidth = Math.max(1, Math.round(k));
+    c.setLineDash([3 * k, 3 * k]);
+    const m = 3 * k;
+    c.strokeRect(x + m, y + m, size - 2 * m, size - 2 * m);
+    c.beginPath();
+    c.moveTo(x + m, y + m);
+    c.lineTo(x + size - m, y + size - m);
+    c.moveTo(x + size - m, y + m);
+    c.lineTo(x + m, y + size - m);
+    c.stroke();
+    c.restore();
+  },
   // The cells a problem concerns, as [column, row, columns, rows]: a tile's own, the
   // cell of a header value's actor (kept within the room when it stands outside), the
   // whole room for its look, or nothing for a problem of the whole file.
@@ -498,10 +523,13 @@ const Editor = {
     }
     $('undo').disabled = this.undos.length === 0;
     $('redo').disabled = this.redos.length === 0;
-    // The palette: each code's cell from this room's sheet row.
-    for (const b of $('tools').querySelectorAll('[data-code]')) {
+    // The palette: each code's cell from this room's sheet row (a solid tile drawn as
+    // background marked as the room marks it).
+    for (const b of $('palette').children) {
       const code = Number(b.dataset.code);
-      this.paintCell(b.querySelector('canvas'), this.json('quill_editor_cell', ['number', 'number'], [row, code]));
+      const canvas = b.querySelector('canvas');
+      this.paintCell(canvas, this.json('quill_editor_cell', ['number', 'number'], [row, code]));
+      if (this.hiddenSolid().has(code)) this.markHidden(canvas.getContext('2d'), 0, 0, 32, 1);
       b.setAttribute('aria-pressed', String(this.tool.kind === 'tile' && this.tool.code === code));
     }
     const strangerType = this.header('strangerType'), itemType = this.header('itemType');
@@ -521,6 +549,8 @@ const Editor = {
       b.setAttribute('aria-pressed', String(Number(b.dataset.row) === row));
     this.choose($('stranger-type'), strangerType, `${strangerType}: not a stranger (shows the cat)`);
     this.choose($('item-type'), itemType, `${itemType}: ${this.kinds.idleItem.name}`);
+    $('item-does').textContent = item === this.kinds.idleItem ? `An item of type ${itemType} ${item.does}.`
+      : `T${item.name.slice(1)} ${item.does}.`;
   },
   // Selects `value` in a list of choices, adding it when the file holds one of its own.
   choose(select, value, oddName) {
@@ -739,19 +769,17 @@ const Editor = {
       b.setAttribute('aria-label', title);
       b.innerHTML = '<canvas width="32" height="32"></canvas>';
       b.append(label);
-      $('tools').append(b);
       return b;
     };
     for (const { code, name } of this.kinds.codes) {
       const b = tool(String(code), `Tile ${code}: ${name}`);
       b.dataset.code = String(code);
       b.addEventListener('click', () => this.pick({ kind: 'tile', code }));
+      $('palette').append(b);
     }
-    const sep = document.createElement('span');
-    sep.className = 'sep';
-    $('tools').append(sep);
     for (const who of ['stranger', 'item', 'cat']) {
       const b = tool(who, `Place the ${who}`);
+      $('actors').append(b);
       b.id = `place-${who}`;
       b.addEventListener('click', () => this.pick(this.tool.kind === who ? { kind: 'tile', code: this.lastCode || 1 } : { kind: who }));
     }
@@ -896,19 +924,28 @@ const Editor = {
       this.offline = true;
     }).catch((e) => console.warn(`the editor will not open offline: ${e.message || e}`));
   },
+  // What the page starts before the game's C++ is there: the solver's worker, and the
+  // game's sprite sheet and font, decoded as the game page decodes them.
+  prepare() {
+    this.worker = this.newWorker();
+    this.loading = Promise.all([
+      fetch(versioned('assets/sprites.png')).then((r) => {
+        if (!r.ok) throw new Error(`the server answered ${r.status}`);
+        return r.blob();
+      }).then((b) => createImageBitmap(b)).catch((e) => ({ failed: e })),
+      new FontFace('quill-room-font', `url(${versioned('assets/minecraftia.ttf')})`).load()
+        .then((f) => { document.fonts.add(f); Quill.fontFamily = 'quill-room-font'; }, () => {}),
+    ]);
+  },
   async start() {
     this.kinds = this.json('quill_editor_kinds');
     Quill.canvas = $('room');
     Quill.ctx = Quill.canvas.getContext('2d', { alpha: false });
-    // The game's sprite sheet and font, decoded as the game page decodes them.
-    const [sheet] = await Promise.all([
-      fetch(versioned('assets/sprites.png')).then((r) => r.blob()).then((b) => createImageBitmap(b)).catch((e) => {
-        this.say(`The game's sprite sheet cannot be read (${e.message || e}): the room is drawn without its pictures.`);
-        return null;
-      }),
-      new FontFace('quill-room-font', `url(${versioned('assets/minecraftia.ttf')})`).load()
-        .then((f) => { document.fonts.add(f); Quill.fontFamily = 'quill-room-font'; }, () => {}),
-    ]);
+    let [sheet] = await this.loading;
+    if (sheet && sheet.failed) {
+      this.say(`The game's sprite sheet cannot be read (${sheet.failed.message || sheet.failed}): the room is drawn without its pictures.`);
+      sheet = null;
+    }
     if (sheet) {
       this.sheet = sheet;
       Quill.sheets[1] = Quill.sheets[2] = sheet;  // the actors' copy and the room's
@@ -921,8 +958,6 @@ const Editor = {
       Module._free(pixels);
     }
     this.build();
-    this.worker = this.newWorker();
-    this.spare = this.newWorker();
     this.listen();
     // What opens: the work kept here (with its history); over it, a level link in the
     // address (one more change, which undo takes back); else the shipped levels.
@@ -946,6 +981,8 @@ const Editor = {
     this.keepForOffline();
   },
 };
+
+Editor.prepare();
 
 var Module = {
   locateFile: (file, prefix) => prefix + versioned(file),

@@ -147,17 +147,28 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
     for (int type = 0; type < quill::kStrangerTypeCount; ++type)
         answer += (type ? "," : "") + std::string("{\"type\":") + std::to_string(type) +
                   ",\"name\":" + quoted(strangers[type]) + ",\"cell\":" + cellOf(sheet::kStrangers[type].base) + "}";
-    const char* const items[] = {"the hydrant: knocks the stranger back", "the valve: turns while X is held, "
-                                 "opening the tile it is set in", "the spring: flings the stranger away"};
-    const sheet::Cell itemCells[] = {sheet::kHydrant, sheet::kValve, sheet::kSpring};
+    struct Item {
+        const char* name;
+        const char* does;
+        sheet::Cell cell;
+    };
+    const Item items[] = {
+        {"the hydrant", "knocks the stranger back", sheet::kHydrant},
+        {"the valve", "turns while X is held, then opens the tile it is set in (it may stand inside a solid tile)",
+         sheet::kValve},
+        {"the spring", "flings the stranger away", sheet::kSpring},
+    };
     static_assert(std::size(items) == quill::kWorkingItemTypes, "a name for every item that acts");
+    const auto item = [](int type, const Item& i) {
+        return "{\"type\":" + std::to_string(type) + ",\"name\":" + quoted(i.name) + ",\"does\":" + quoted(i.does) +
+               ",\"cell\":" + cellOf(i.cell) + "}";
+    };
     answer += "],\"items\":[";
     for (int type = 0; type < quill::kWorkingItemTypes; ++type)
-        answer += (type ? "," : "") + std::string("{\"type\":") + std::to_string(type) +
-                  ",\"name\":" + quoted(items[type]) + ",\"cell\":" + cellOf(itemCells[type]) + "}";
-    answer += "],\"idleItem\":{\"type\":" + std::to_string(quill::kWorkingItemTypes) +
-              ",\"name\":\"does nothing: the level cannot be finished\",\"cell\":" + cellOf(sheet::kOddItem) +
-              "},\"cat\":" + cellOf(sheet::kCat.base) + "}";
+        answer += (type ? "," : "") + item(type, items[type]);
+    answer += "],\"idleItem\":" +
+              item(quill::kWorkingItemTypes, {"no item", "does nothing: the level cannot be finished", sheet::kOddItem}) +
+              ",\"cat\":" + cellOf(sheet::kCat.base) + "}";
     return answer.c_str();
 }
 
