@@ -177,6 +177,12 @@ test('a wall painted across the only way stops the room within 2 s; undo and red
     assert.equal(s.redos, 0);
     assert.equal(codeAt(s, [19, 0]), 4);
     assert.equal(await page.$eval('#redo', (b) => b.disabled), true);
+
+    // The keyboard alone: on the room, the arrows move a cursor and Space paints.
+    await page.focus('#over');
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowDown', ' ']) await page.keyboard.press(key);
+    assert.equal(codeAt(await state(page), [2, 1]), 4);
+    assert.equal((await state(page)).undos, 2);
   });
 });
 
@@ -206,7 +212,7 @@ test('a checker\'s problem in the room takes the verdict\'s place, on its cell a
     assert.equal(inFloor.outcome, 'problem');
     assert.match(await page.$eval('#progress', (e) => e.textContent), /not asked until this is put right/);
     assert.deepEqual(await page.evaluate(() => Editor.problems.map((p) => Editor.problemBox(p))), [[stranger[0], 11, 1, 1]]);
-    assert.match(await page.$eval('#problems li', (e) => e.textContent), /level 1, line 1, column \d+: .*stands inside a solid tile/);
+    assert.match(await page.$eval('#problems li', (e) => e.textContent), /^1 line 1, column \d+: level 1: the stranger at .* stands inside a solid tile/);
     // Put right, and an item of a type that does nothing.
     await page.click('#undo');
     assert.equal(await settled(page), start.verdict);
@@ -392,6 +398,7 @@ test('files: any file the game reads opens with its problems on their cells; one
       const at = await cellPoint(page, [3, 2]);
       await page.mouse.move(at.x, at.y);
       assert.match(await page.$eval('#tip', (t) => (t.hidden ? '' : t.textContent)), /'x7' is not a whole number/);
+      await picture(page, 'editor-problems-1280x800');
       // Undo brings back the work from before the file.
       await page.click('#undo');
       assert.equal((await state(page)).text, work);
@@ -422,6 +429,20 @@ test('level links: one opens at its level (and a reload keeps the work, not the 
     await page.reload({ waitUntil: 'load' });
     await settled(page);
     assert.equal((await state(page)).text, edited);
+
+    // The links it copies: the game page on these levels, and the editor at this level.
+    const editedFile = path.join(scratch, 'edited.txt');
+    fs.writeFileSync(editedFile, edited);
+    const editedLink = execFileSync(QUILL_CHECK, ['--link', editedFile]).toString().trim();
+    await page.browserContext().overridePermissions(host.base, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.click('#copy-link');
+    await page.waitForFunction(() => /^Copied a link/.test(document.getElementById('message').textContent));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${host.base}index.html#levels=${editedLink}`);
+    assert.equal(await page.$eval('#link-out', (i) => i.value), `${host.base}index.html#levels=${editedLink}`);
+    await page.click('#copy-editor-link');
+    await page.waitForFunction(() => /in the editor, at level 3/.test(document.getElementById('message').textContent));
+    const editorLink = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(editorLink, `${host.base}editor.html#levels=${editedLink}&level=3`);
   });
   const broken = {
     [link.slice(0, 100)]: 'the link is cut short',

@@ -585,9 +585,8 @@ const Editor = {
     }
     shown.forEach((p, n) => {
       const li = document.createElement('li');
-      const where = p.level ? `level ${p.level}` : 'the file';
       li.innerHTML = `<b>${n + 1}</b> `;
-      li.append(`${where}, line ${p.line}, column ${p.column}: ${p.message}`);
+      li.append(`line ${p.line}, column ${p.column}: ${p.message}`);
       if (p.level !== this.level) li.className = 'elsewhere';
       li.tabIndex = 0;
       const show = () => this.showProblem(p);
