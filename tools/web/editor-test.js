@@ -314,6 +314,18 @@ test('a reload keeps the work and its history; a storage that is full or forbidd
     assert.equal(await page.$eval('#saved', (e) => e.textContent), 'Kept in this browser');
     await page.click('#undo');
     assert.equal((await state(page)).text, SHIPPED);
+
+    // A history that is not of the file kept with it (another tab's): undo says so, and
+    // changes nothing.
+    await page.evaluate((text) => localStorage.setItem('quillibrant.editor', JSON.stringify({
+      version: 1, text, level: 1, undos: [{ level: 1, lines: [[3, 'not this line', 'nor this one']] }], redos: [] })), SHIPPED);
+    await page.reload({ waitUntil: 'load' });
+    await settled(page);
+    await page.click('#undo');
+    const s = await state(page);
+    assert.equal(s.text, SHIPPED);
+    assert.equal(s.undos, 0);
+    assert.match(s.message, /undo history kept here is not of this file/);
   });
 
   const refusals = {

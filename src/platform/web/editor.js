@@ -237,15 +237,22 @@ const Editor = {
   // Puts a step's lines back (side 1) or again (2), at its level.
   back(from, to, side) {
     if (from.length === 0 || this.stroke) return;
-    const step = from.pop();
-    const text = withChanges(this.text, step.lines, side);
-    const opened = this.openBytes(new TextEncoder().encode(text));
-    if (opened.problem) {  // not a text this page wrote: the step is dropped
-      this.openBytes(new TextEncoder().encode(this.text));
-      this.say('That step cannot be taken: the history kept here is not of this file.');
+    const step = from[from.length - 1];
+    // The step's lines must be as it left them (a history kept by another tab may not be).
+    const lines = this.text.split('\n');
+    const now = 3 - side;
+    const fits = step.lines.every((c) => (c[0] === -1 ? this.text : lines[c[0]]) === c[now]);
+    const opened = fits && this.openBytes(new TextEncoder().encode(withChanges(this.text, step.lines, side)));
+    if (!fits || opened.problem) {
+      if (opened) this.openBytes(new TextEncoder().encode(this.text));
+      this.undos = [];
+      this.redos = [];
+      this.showControls();
+      this.keep();
+      this.say('The undo history kept here is not of this file (another tab of the editor changed it): it is cleared; the file is as it was.');
       return;
     }
-    to.push(step);
+    to.push(from.pop());
     this.readText();
     this.level = step.level;
     this.changed();
@@ -872,6 +879,10 @@ const Editor = {
     });
     window.addEventListener('resize', () => { this.fit(); this.draw(); });
     window.addEventListener('hashchange', () => this.openFromAddress());
+    // Another tab of the editor kept its work over this one's.
+    window.addEventListener('storage', (e) => {
+      if (e.key === SAVED_KEY) this.say('The editor is open in another tab too: the browser keeps the work of the tab changed last. Download this one to keep it.', false);
+    });
   },
   toggleGrid() {
     this.grid = !this.grid;
