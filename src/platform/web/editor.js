@@ -937,7 +937,12 @@ const Editor = {
   // What the page starts before the game's C++ is there: the solver's worker, and the
   // game's sprite sheet and font, decoded as the game page decodes them.
   prepare() {
-    this.worker = this.newWorker();
+    try {
+      this.worker = this.newWorker();
+    } catch (e) {  // a page opened from a file, say: no worker may start
+      this.worker = { postMessage: () => this.showVerdict(`The solver cannot run here (${e.message || e}).`, 'problem'),
+                      terminate() {} };
+    }
     this.loading = Promise.all([
       fetch(versioned('assets/sprites.png')).then((r) => {
         if (!r.ok) throw new Error(`the server answered ${r.status}`);
