@@ -1,14 +1,17 @@
 // LevelDocumentTest.cpp — the level editor's file: any file opens as the game loads it
 // and is written back in the game's own layout, which loads to the very same rooms; the
 // shipped file comes back byte for byte; edits change one number each; and each number's
-// line and column in the file name its room and its place.
+// line and column in the file name its room and its place, in the editor's own file and
+// in a file as the maker opened it, whatever its layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestLevels.h"
+#include "levels/LevelCheck.h"
 #include "levels/LevelDocument.h"
 #include "world/TileMap.h"
 
@@ -114,6 +117,60 @@ TEST(LevelDocument, EachNumbersLineAndColumnNameItsPlace) {
     }
     EXPECT_EQ(number, 5 * kLevelBlockValues);
     EXPECT_FALSE(doc.placeOf(66, 1).has_value()) << "after the fifth level";
+}
+
+TEST(LevelDocument, AProblemOfAFileAsOpenedIsShownOnItsPlace) {
+    // Level 2's stranger outside the room, a token of level 4 (tile 5, 2) that is not a
+    // number, and a number after level 5: found by the checker in the file as written.
+    std::vector<testlevels::LevelBlock> five(5, testlevels::openRoom());
+    five[1].header[testlevels::kStrangerColumn] = 25;
+    std::vector<std::string> tokens = testlevels::tokens(five);
+    tokens[3 * kLevelBlockValues + testlevels::tileToken(5, 2)] = "12abc";
+    tokens.push_back("7");
+    std::string ragged;
+    const char* const separators[] = {"\t", "   ", "\r\n", "\n\n", " \t ", "\r\n\r\n"};
+    for (std::size_t i = 0; i < tokens.size(); ++i) ragged += tokens[i] + separators[i % 6];
+
+    struct Expected {
+        const char* says;          // words of the problem's message
+        int level, field, column, row;
+    };
+    const Expected expected[] = {
+        {"the stranger at (25, 10) lies outside the room", 2, 3, 0, 0},
+        {"'12abc' is not a whole number", 4, -1, 5, 2},
+        {"extra data after level 5", 0, 0, 0, 0},  // no room's place
+    };
+    for (const std::string& text : {testlevels::join(tokens), ragged}) {
+        const std::vector<levels::Problem> problems = levels::checkLevelText(text, nullptr).problems;
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(std::string(e.says) + (text == ragged ? " (ragged)" : " (one line)"));
+            const auto problem = std::find_if(problems.begin(), problems.end(), [&](const levels::Problem& p) {
+                return p.message.find(e.says) != std::string::npos;
+            });
+            ASSERT_NE(problem, problems.end());
+            const auto place = LevelDocument::placeIn(text, problem->line, problem->column);
+            if (e.level == 0) {
+                EXPECT_FALSE(place.has_value());
+                continue;
+            }
+            ASSERT_TRUE(place.has_value());
+            EXPECT_EQ(place->level, e.level);
+            EXPECT_EQ(place->headerField, e.field);
+            if (e.field == -1) {
+                EXPECT_EQ(place->column, e.column);
+                EXPECT_EQ(place->row, e.row);
+            }
+        }
+        // Within the bad token, and just after it (the space between numbers).
+        const auto bad = std::find_if(problems.begin(), problems.end(), [](const levels::Problem& p) {
+            return p.message.find("12abc") != std::string::npos;
+        });
+        ASSERT_NE(bad, problems.end());
+        const auto inside = LevelDocument::placeIn(text, bad->line, bad->column + 4);
+        ASSERT_TRUE(inside.has_value());
+        EXPECT_EQ(inside->column, 5);
+        EXPECT_FALSE(LevelDocument::placeIn(text, bad->line, bad->column + 5).has_value());
+    }
 }
 
 }  // namespace

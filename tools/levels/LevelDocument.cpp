@@ -69,29 +69,26 @@ bool LevelDocument::setHeader(int level, int field, int value) {
     return true;
 }
 
-std::optional<LevelDocument::Place> LevelDocument::placeOf(int line, int column) const {
-    // text(): a level is 13 lines, its header on the first, then a line a row; which
-    // number of its line a column falls on is told by the line's own words.
-    if (line < 1 || column < 1) return std::nullopt;
-    Place p;
-    p.level = (line - 1) / 13 + 1;
-    if (p.level > kLastLevel) return std::nullopt;
-    const int lineInLevel = (line - 1) % 13;
-    std::istringstream lines(text());
-    std::string words;
-    for (int k = 0; k < line; ++k) std::getline(lines, words);
-    int index = 0;
-    for (int at = 0; at + 1 < column && at < static_cast<int>(words.size()); ++at)
-        if (words[static_cast<std::size_t>(at)] == ' ') ++index;
-    if (lineInLevel == 0) {
-        if (index >= kLevelHeaderValues) return std::nullopt;
-        p.headerField = index;
-    } else {
-        if (index >= kGridColumns) return std::nullopt;
-        p.row = lineInLevel - 1;
-        p.column = index;
+std::optional<LevelDocument::Place> LevelDocument::placeIn(std::string_view text, int line, int column) {
+    LevelFile file = LevelFile::fromText(std::string(text));
+    LevelToken token;
+    for (long index = 0; index < static_cast<long>(kLastLevel) * kLevelBlockValues && file.next(token); ++index) {
+        if (token.line > line) break;
+        if (token.line < line || column < token.column ||
+            column >= token.column + static_cast<int>(token.text.size()))
+            continue;
+        Place p;
+        p.level = static_cast<int>(index / kLevelBlockValues) + 1;
+        const int inBlock = static_cast<int>(index % kLevelBlockValues);
+        if (inBlock < kLevelHeaderValues) {
+            p.headerField = inBlock;
+        } else {
+            p.row = (inBlock - kLevelHeaderValues) / kGridColumns;
+            p.column = (inBlock - kLevelHeaderValues) % kGridColumns;
+        }
+        return p;
     }
-    return p;
+    return std::nullopt;
 }
 
 }  // namespace quill::levels

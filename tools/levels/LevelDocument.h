@@ -33,14 +33,20 @@ public:
     bool setTile(int level, int column, int row, int code);
     bool setHeader(int level, int field, int value);
 
-    // Which room, and which header value or tile, the text's line and column (from 1)
-    // name in text(): where the checker's problem about it is shown.
+    // Which room, and which header value or tile, a number of the file stands for.
     struct Place {
         int level = 0;
         int headerField = -1;      // 0..8, or -1 for a tile
         int column = 0, row = 0;   // the tile, when headerField is -1
     };
-    std::optional<Place> placeOf(int line, int column) const;
+    // The place of the token at `line` and `column` (both from 1, the column anywhere in
+    // the token) of a level file's `text`, in whatever layout: the token's place among
+    // the numbers the game reads, a token that is not a number counted as the game's
+    // checker counts it. Nothing where no token stands, or past the fifth level. Where a
+    // checker's problem about a file as the maker opened it is shown.
+    static std::optional<Place> placeIn(std::string_view text, int line, int column);
+    // The same in text(): where the checker's problem about the file being edited is shown.
+    std::optional<Place> placeOf(int line, int column) const { return placeIn(text(), line, column); }
 
 private:
     std::array<LevelBlock, kLastLevel> rooms_{};

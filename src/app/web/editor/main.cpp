@@ -1,14 +1,20 @@
 // main.cpp (the level editor) — the game's own C++ under the editor's page: the level
 // file the maker edits (levels/LevelDocument.h), the checker's problems on their cells,
-// the goal marker's resting place, the sheet cells of the palette, level links, and the
-// room drawn by the game's own drawing on the editor's canvas. The editor's script
-// (editor.js) calls the functions below; those that answer, answer in JSON. The solver's
-// verdict comes from the level tools' worker (solver-worker.js).
+// the goal marker's resting place, what the game's things are called and where the sheet
+// shows them, level links, and the room drawn by the game's own drawing on the editor's
+// canvas. The editor's script (editor.js) calls the functions below; those that answer,
+// answer in JSON (valid until the next call). The solver's verdict comes from the level
+// tools' worker (solver-worker.js).
 #include <emscripten.h>
 
+#include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "actors/Character.h"
+#include "actors/Prop.h"
 #include "game/Game.h"
 #include "game/Picture.h"
 #include "levels/LevelCheck.h"
@@ -27,7 +33,8 @@ LevelDocument document = LevelDocument::fromText("");
 std::optional<quill::levels::SheetCells> sheet;
 std::string answer;
 
-std::string quoted(const std::string& s) {
+// A JSON string.
+std::string quoted(std::string_view s) {
     std::string out = "\"";
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
@@ -53,43 +60,136 @@ std::string number(float v) {
     return text;
 }
 
+std::string cellOf(quill::sheet::Cell c) {
+    return "[" + std::to_string(c.left) + "," + std::to_string(c.top) + "]";
+}
+
 // Why a file the game cannot read at all is refused, or nothing when it can be read: a
-// file that is not text (a NUL byte, or bytes that are not UTF-8), or holds no number.
-std::optional<std::string> unreadable(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0) return std::string("it is not a text file (it holds a NUL byte)");
-        const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (more < 0 || i + static_cast<std::size_t>(more) >= text.size() + 1 - (more > 0 ? 1 : 0))
-            return std::string("it is not a text file");
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
-                return std::string("it is not a text file");
-        i += static_cast<std::size_t>(more) + 1;
-    }
-    if (quill::levelNumbers(text).values.empty())
-        return std::string("it holds no number the game reads (a level file is whole numbers, one level after another)");
+// file that is not text (a NUL byte: a picture, a program, a text in UTF-16), or one that
+// holds no number the game reads. Any other file opens, as the game would load it.
+std::optional<std::string> unreadable(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos)
+        return std::string("it is not a text file (it holds NUL bytes; a level file is plain text)");
+    if (quill::levelNumbers(bytes).values.empty())
+        return std::string(
+            "it holds no number the game reads (a level file is whole numbers, one level after another)");
     return std::nullopt;
+}
+
+// Whether a problem of a room keeps the editor from asking the solver: where the
+// stranger, the item or the cat stand, what they are, or a solid start tile for Vodiv.
+// The room is then not one the game was made for, and the problem takes the verdict's
+// place. A tile whose picture is missing plays as any other: the search goes on.
+bool stopsSearch(const LevelDocument::Place& p) {
+    if (p.headerField >= 1) return true;
+    if (p.headerField == -1 && p.column == 0 && p.row == 0)
+        return quill::solidTileCode(document.room(p.level).code(0, 0));
+    return false;
+}
+
+// The checker's problems of `text`, each with the room and the place it concerns (placed
+// by `placeOf`): [{"line","column","message","level","field","tileColumn","tileRow",
+// "stopsSearch"}], level 0 for a problem of the whole file.
+template <typename PlaceOf>
+std::string problemsOf(const std::string& text, PlaceOf placeOf, bool judged) {
+    const quill::levels::CheckResult r = quill::levels::checkLevelText(text, sheet ? &*sheet : nullptr);
+    std::string out = "[";
+    for (std::size_t i = 0; i < r.problems.size(); ++i) {
+        const quill::levels::Problem& p = r.problems[i];
+        const std::optional<LevelDocument::Place> place = placeOf(p.line, p.column);
+        out += (i ? "," : "") + std::string("{\"line\":") + std::to_string(p.line) +
+               ",\"column\":" + std::to_string(p.column) + ",\"message\":" + quoted(p.message) +
+               ",\"level\":" + std::to_string(place ? place->level : 0) +
+               ",\"field\":" + std::to_string(place ? place->headerField : -1) +
+               ",\"tileColumn\":" + std::to_string(place ? place->column : 0) +
+               ",\"tileRow\":" + std::to_string(place ? place->row : 0) +
+               ",\"stopsSearch\":" + (judged && place && stopsSearch(*place) ? "true" : "false") + "}";
+    }
+    return out + "]";
 }
 
 }  // namespace
 
 extern "C" {
 
+// What the editor shows and offers, from the game's own tables: the room's grid and
+// picture, the header's order, the tile codes (in the palette's order), the sheet rows of
+// the rooms' looks, the strangers, the items and the cat, with their sheet cells.
+EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
+    namespace sheet = quill::sheet;
+    answer = "{\"columns\":" + std::to_string(quill::kGridColumns) + ",\"rows\":" + std::to_string(quill::kGridRows) +
+             ",\"tile\":" + std::to_string(quill::kTileSize) + ",\"picture\":[" + std::to_string(quill::kPictureWidth) +
+             "," + std::to_string(quill::kPictureHeight) + "],\"levels\":" + std::to_string(quill::kLastLevel) +
+             ",\"header\":[\"tileRow\",\"strangerType\",\"itemType\",\"strangerColumn\",\"strangerRow\","
+             "\"itemColumn\",\"itemRow\",\"catColumn\",\"catRow\"]";
+    // Ground, wall, the solid tile drawn as background, background, then each decoration
+    // the sheet has a cell for.
+    struct Code {
+        int code;
+        const char* name;
+    };
+    const Code named[] = {{0, "ground"}, {2, "wall"}, {3, "solid, drawn as background"}, {1, "background"}};
+    answer += ",\"codes\":[";
+    for (const Code& c : named)
+        answer += std::string(&c == named ? "" : ",") + "{\"code\":" + std::to_string(c.code) +
+                  ",\"name\":" + quoted(c.name) + ",\"solid\":" + (quill::solidTileCode(c.code) ? "true" : "false") +
+                  ",\"looksLike\":" + std::to_string(quill::storedTileCode(c.code)) + "}";
+    for (int code = 4; sheet::tileLeft(code) + sheet::kCell <= sheet::kWidth; ++code)
+        answer += ",{\"code\":" + std::to_string(code) + ",\"name\":\"decoration\",\"solid\":false,\"looksLike\":" +
+                  std::to_string(code) + "}";
+    answer += "],\"tileRows\":[";
+    for (int room = 1; room <= sheet::kRoomCount; ++room)
+        answer += (room > 1 ? "," : "") + std::to_string(sheet::roomTileRow(room));
+    answer += "],\"strangers\":[";
+    const char* const strangers[] = {"the old lady", "the insurance seller", "the cool kid", "the old friend",
+                                     "the postman"};
+    static_assert(std::size(strangers) == quill::kStrangerTypeCount, "a name for every stranger");
+    for (int type = 0; type < quill::kStrangerTypeCount; ++type)
+        answer += (type ? "," : "") + std::string("{\"type\":") + std::to_string(type) +
+                  ",\"name\":" + quoted(strangers[type]) + ",\"cell\":" + cellOf(sheet::kStrangers[type].base) + "}";
+    struct Item {
+        const char* name;
+        const char* does;
+        sheet::Cell cell;
+    };
+    const Item items[] = {
+        {"the hydrant", "knocks the stranger back", sheet::kHydrant},
+        {"the valve", "turns while X is held, then opens the tile it is set in (it may stand inside a solid tile)",
+         sheet::kValve},
+        {"the spring", "flings the stranger away", sheet::kSpring},
+    };
+    static_assert(std::size(items) == quill::kWorkingItemTypes, "a name for every item that acts");
+    const auto item = [](int type, const Item& i) {
+        return "{\"type\":" + std::to_string(type) + ",\"name\":" + quoted(i.name) + ",\"does\":" + quoted(i.does) +
+               ",\"cell\":" + cellOf(i.cell) + "}";
+    };
+    answer += "],\"items\":[";
+    for (int type = 0; type < quill::kWorkingItemTypes; ++type)
+        answer += (type ? "," : "") + item(type, items[type]);
+    answer += "],\"idleItem\":" +
+              item(quill::kWorkingItemTypes, {"no item", "does nothing: the level cannot be finished", sheet::kOddItem}) +
+              ",\"cat\":" + cellOf(sheet::kCat.base) + "}";
+    return answer.c_str();
+}
+
 // The sprite sheet's pixels (RGBA, row by row), for the checker's look at the tiles.
 EMSCRIPTEN_KEEPALIVE void quill_editor_sheet(const unsigned char* rgba, int width, int height) {
     sheet = quill::levels::sheetCellsOf(rgba, width, height, "assets/sprites.png");
 }
 
-// Opens a level file's text: {"opened":true}, or {"problem"} for a file the game cannot
-// read at all (what was open stays open).
-EMSCRIPTEN_KEEPALIVE const char* quill_editor_open(const char* text) {
+// Opens a level file's bytes, as the game would load it: {"opened":true,"problems":[the
+// checker's problems of the file as it was, placed in it]}, or {"problem"} for a file the
+// game cannot read at all (what was open stays open).
+EMSCRIPTEN_KEEPALIVE const char* quill_editor_open(const char* bytes, int length) {
+    const std::string text(bytes, static_cast<std::size_t>(length > 0 ? length : 0));
     if (const auto problem = unreadable(text)) {
         answer = "{\"problem\":" + quoted(*problem) + "}";
         return answer.c_str();
     }
     document = LevelDocument::fromText(text);
-    answer = "{\"opened\":true}";
+    answer = "{\"opened\":true,\"problems\":" +
+             problemsOf(text, [&](int line, int column) { return LevelDocument::placeIn(text, line, column); }, false) +
+             "}";
     return answer.c_str();
 }
 
@@ -109,6 +209,7 @@ EMSCRIPTEN_KEEPALIVE int quill_editor_set_header(int level, int field, int value
 
 // Room `level` as the file holds it: {"header":[9 values],"codes":[12 rows of 20]}.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_room(int level) {
+    if (level < 1 || level > quill::kLastLevel) level = 1;
     const quill::LevelBlock& b = document.room(level);
     answer = "{\"header\":[";
     const auto header = b.header();
@@ -123,23 +224,10 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_room(int level) {
     return answer.c_str();
 }
 
-// The checker's problems of the file, each with the room and the place it concerns:
-// [{"line","column","message","level","field","tileColumn","tileRow"}].
+// The checker's problems of the file being edited, each with the room and the place it
+// concerns, and whether it keeps the solver from being asked.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_problems() {
-    const std::string text = document.text();
-    const quill::levels::CheckResult r = quill::levels::checkLevelText(text, sheet ? &*sheet : nullptr);
-    answer = "[";
-    for (std::size_t i = 0; i < r.problems.size(); ++i) {
-        const quill::levels::Problem& p = r.problems[i];
-        const auto place = document.placeOf(p.line, p.column);
-        answer += (i ? "," : "") + std::string("{\"line\":") + std::to_string(p.line) +
-                  ",\"column\":" + std::to_string(p.column) + ",\"message\":" + quoted(p.message) +
-                  ",\"level\":" + std::to_string(place ? place->level : 0) +
-                  ",\"field\":" + std::to_string(place ? place->headerField : -1) +
-                  ",\"tileColumn\":" + std::to_string(place ? place->column : 0) +
-                  ",\"tileRow\":" + std::to_string(place ? place->row : 0) + "}";
-    }
-    answer += "]";
+    answer = problemsOf(document.text(), [](int line, int column) { return document.placeOf(line, column); }, true);
     return answer.c_str();
 }
 
@@ -164,7 +252,8 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_cell(int tileRow, int code) {
     return answer.c_str();
 }
 
-// Where room `level`'s goal marker waits, and where it comes to rest once revealed.
+// Where room `level`'s goal marker waits, where it comes to rest once revealed, and the
+// cell it shows: {"from":[x,y],"rest":[x,y],"cell":[left,top]}.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_goal(int level) {
     quill::Game game(quill::levelNumbers(document.text()));
     game.startUp();
@@ -172,13 +261,15 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_goal(int level) {
     const quill::GoalMarker& from = game.state.goalMarker;
     const quill::GoalMarker rest = quill::restingPlace(from, game.state.tileMap);
     answer = "{\"from\":[" + number(from.x) + "," + number(from.y) + "],\"rest\":[" + number(rest.x) + "," +
-             number(rest.y) + "]}";
+             number(rest.y) + "],\"cell\":[" + std::to_string(from.sprite.cell.left) + "," +
+             std::to_string(from.sprite.cell.top) + "]}";
     return answer.c_str();
 }
 
-// The file as a level link: {"link"}.
+// The file as a level link: {"link"}, or {"problem"}.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_link() {
-    answer = "{\"link\":" + quoted(*quill::levelLink(quill::levelNumbers(document.text()))) + "}";
+    const auto link = quill::levelLink(quill::levelNumbers(document.text()));
+    answer = link ? "{\"link\":" + quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
     return answer.c_str();
 }
 
