@@ -14,6 +14,9 @@
 # test.sh. Takes about two minutes after the build; keep the machine otherwise idle while
 # it runs, since every figure here is a time.
 set -euo pipefail
+case ${1:-} in
+  -*) echo "usage: bench/run.sh [BUILD_DIR]" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source tools/ensure-packages.sh
