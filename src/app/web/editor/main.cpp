@@ -15,6 +15,7 @@
 
 #include "actors/Character.h"
 #include "actors/Prop.h"
+#include "app/web/Json.h"
 #include "game/Game.h"
 #include "game/Picture.h"
 #include "levels/LevelCheck.h"
@@ -33,32 +34,8 @@ LevelDocument document = LevelDocument::fromText("");
 std::optional<quill::levels::SheetCells> sheet;
 std::string answer;
 
-// A JSON string.
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-std::string number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-    return text;
-}
+using quill::web::number;
+using quill::web::quoted;
 
 std::string cellOf(quill::sheet::Cell c) {
     return "[" + std::to_string(c.left) + "," + std::to_string(c.top) + "]";

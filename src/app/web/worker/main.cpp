@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/web/Json.h"
 #include "game/Game.h"
 #include "levels/LevelCheck.h"
 #include "levels/Solver.h"
@@ -24,32 +25,8 @@ EM_JS(void, jsProgress, (int job, double states), { postMessage({ job: job, prog
 std::optional<quill::levels::SheetCells> sheet;
 std::string answer;
 
-// A JSON string.
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-std::string number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-    return text;
-}
+using quill::web::number;
+using quill::web::quoted;
 
 const char* outcomeName(quill::levels::Outcome o) {
     switch (o) {
