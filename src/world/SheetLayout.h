@@ -9,8 +9,8 @@
 //   column:  0          1      2         3           4           5          6         7
 //   row 0    Vodiv 0    -      -         -           lady        hydrant    splash    insurer
 //   row 1    Vodiv 1    -      -         -           lady 2      gushing    startled  insurer 2
-//   row 2    Vodiv 2    -      -         -           valve       cool kid   friend    letter
-//   row 3    Vodiv 3    clerk  spring    sprung      cat         cool kid 2 friend 2  computer
+//   row 2    Vodiv 2    -      -         -           valve       show-off   aunt      letter
+//   row 3    Vodiv 3    clerk  spring    sprung      cat         show-off 2 aunt 2    computer
 //   row 4+n  -          code 0 code 1/3  code 2      -           code 4     code 5    code 6
 #pragma once
 
@@ -56,9 +56,9 @@ struct Figure {
 constexpr Figure kStrangers[] = {
     {{128, 0}, true},   // 0: the old lady who needs help crossing the street
     {{224, 0}, true},   // 1: the insurance seller
-    {{160, 64}, true},  // 2: the cool kid
-    {{192, 64}, true},  // 3: the old friend
-    {{32, 96}, false},  // 4: the Post Office clerk
+    {{160, 64}, true},  // 2: the show-off
+    {{192, 64}, true},  // 3: Vodiv's aunt
+    {{32, 96}, false},  // 4: the delivery clerk
 };
 constexpr Figure kCat{{128, 96}, false};
 // The insurance seller, startled off his feet when the valve turns.

@@ -118,8 +118,9 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
     for (int room = 1; room <= sheet::kRoomCount; ++room)
         answer += (room > 1 ? "," : "") + std::to_string(sheet::roomTileRow(room));
     answer += "],\"strangers\":[";
-    const char* const strangers[] = {"the old lady", "the insurance seller", "the cool kid", "the old friend",
-                                     "the postman"};
+    // As the sheet draws them (tools/assets/Sheet.cpp) and the README names them.
+    const char* const strangers[] = {"the old lady", "the insurance seller", "the show-off", "Vodiv's aunt",
+                                     "the delivery clerk"};
     static_assert(std::size(strangers) == quill::kStrangerTypeCount, "a name for every stranger");
     for (int type = 0; type < quill::kStrangerTypeCount; ++type)
         answer += (type ? "," : "") + std::string("{\"type\":") + std::to_string(type) +
@@ -131,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
     };
     const Item items[] = {
         {"the hydrant", "knocks the stranger back", sheet::kHydrant},
-        {"the valve", "turns while X is held, then opens the tile it is set in (it may stand inside a solid tile)",
+        {"the wheel valve", "turns while X is held, then opens the tile it is set in (it may stand inside a solid tile)",
          sheet::kValve},
         {"the spring", "flings the stranger away", sheet::kSpring},
     };
