@@ -106,9 +106,13 @@ std::optional<Run> loadBestRun(const std::string& levelsSha256) {
     std::ifstream in(path);
     std::string link;
     if (!std::getline(in, link)) return std::nullopt;
+    return readBestRun(link, levelsSha256);
+}
+
+std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256) {
     std::string problem;
     std::optional<Run> run = readRunLink(link, problem);
-    if (!run || run->header.levelsSha256 != levelsSha256) return std::nullopt;
+    if (!run || run->header.levelsSha256 != levelsSha256 || runTime(*run) < 0) return std::nullopt;
     return run;
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Frame.h"
@@ -81,6 +82,8 @@ long runTime(const Run& run);
 std::string bestRunPath(const std::string& levelsSha256);
 // The best run kept for these levels, if one is (and reads).
 std::optional<Run> loadBestRun(const std::string& levelsSha256);
+// The run of a kept best run's link, when it is a whole run on these levels.
+std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256);
 // Keeps `run` as the best on its levels; false with `error` set when it cannot be written.
 bool saveBestRun(const Run& run, std::string& error);
 

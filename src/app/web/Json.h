@@ -1,9 +1,14 @@
-// Json.h — the few pieces of JSON the web entry points answer the page's scripts with.
+// Json.h — the few pieces of JSON the web entry points answer the pages' scripts with:
+// strings, numbers, and the answers the level tools' worker and the editor share.
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "world/LevelFile.h"
+#include "world/LevelLink.h"
 
 namespace quill::web {
 
@@ -33,6 +38,19 @@ inline std::string number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
     return text;
+}
+
+// A level file's numbers as a level link: {"link"}, or {"problem"} for a file too long.
+inline std::string levelLinkAnswer(const LevelNumbers& levels) {
+    const std::optional<std::string> link = levelLink(levels);
+    return link ? "{\"link\":" + quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
+}
+
+// A level link's file, 13 lines a level: {"levels"}, or {"problem"}.
+inline std::string levelsOfLinkAnswer(std::string_view link) {
+    std::string problem;
+    const std::optional<LevelNumbers> levels = readLevelLink(link, problem);
+    return levels ? "{\"levels\":" + quoted(tidyLevelText(*levels)) + "}" : "{\"problem\":" + quoted(problem) + "}";
 }
 
 }  // namespace quill::web

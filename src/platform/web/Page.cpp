@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "record/Recorder.h"
@@ -22,43 +23,39 @@ EM_JS(void, jsPollPads, (), { Quill.pollPads(); });
 EM_JS(void, jsTimer, (const char* lines), { Quill.drawTimer(JSON.parse(UTF8ToString(lines))); });
 EM_JS(void, jsNewBest, (const char* sha, const char* link), { Quill.keepBest(UTF8ToString(sha), UTF8ToString(link)); });
 EM_JS(void, jsRunFinished, (const char* link), { Quill.runFinished(UTF8ToString(link)); });
+// The best run kept for levels of this SHA-256 (a run link, or "").
+EM_JS(char*, jsBestRun, (const char* sha), {
+  const link = String(Quill.bestRun(UTF8ToString(sha)) || String());
+  const size = lengthBytesUTF8(link) + 1;
+  const text = _malloc(size);
+  stringToUTF8(link, text, size);
+  return text;
+});
 // clang-format on
 
 }  // namespace
 
-void Page::useShippedLevels() {
-    levels_ = readLevelNumbers(AssetPaths().levels);
-    shippedLevels_ = true;
+void Page::useLevels(LevelNumbers levels, bool shipped) {
+    levels_ = std::move(levels);
+    shippedLevels_ = shipped;
     levelsSha256_ = quill::levelsSha256(levels_);
+    // The best run kept for these levels (a run link, from the browser's storage); a text
+    // that is no whole run on them is passed over.
+    char* link = jsBestRun(levelsSha256_.c_str());
+    best_ = readBestRun(link, levelsSha256_);
+    std::free(link);
 }
+
+void Page::useShippedLevels() { useLevels(readLevelNumbers(AssetPaths().levels), true); }
 
 bool Page::useLevelLink(const std::string& text, std::string& problem) {
     std::optional<LevelNumbers> levels = readLevelLink(text, problem);
     if (!levels) return false;
-    levels_ = std::move(*levels);
-    shippedLevels_ = false;
-    levelsSha256_ = quill::levelsSha256(levels_);
+    useLevels(std::move(*levels), false);
     return true;
 }
 
 std::string Page::levelsText() const { return tidyLevelText(levels_); }
-
-void Page::setBestRun(const std::string& link) {
-    std::string problem;
-    std::optional<Run> run = readRunLink(link, problem);
-    if (run && run->header.levelsSha256 == levelsSha256_ && runTime(*run) >= 0) best_ = std::move(run);
-}
-
-bool Page::setGhostLink(const std::string& link, std::string& problem) {
-    std::optional<Run> run = readRunLink(link, problem);
-    if (!run) return false;
-    if (run->header.levelsSha256 != levelsSha256_) {
-        problem = "the run was made on other levels than the ones being played";
-        return false;
-    }
-    ghostRun_ = std::move(run);
-    return true;
-}
 
 void Page::addRoute(int level, const std::string& script) {
     std::istringstream in(script);
@@ -163,16 +160,13 @@ bool Page::startReplay(const std::string& path, std::string& error) {
 bool Page::startRun(const std::string& link, std::string& error) {
     std::optional<Run> run = readRunLink(link, error);
     if (!run) return false;
-    if (run->levels) {
-        levels_ = *run->levels;
-        shippedLevels_ = false;
-        levelsSha256_ = quill::levelsSha256(levels_);
-    }
+    if (run->levels) useLevels(*run->levels, false);
     if (run->header.levelsSha256 != levelsSha256_) {
         error = run->levels ? "the levels the link carries are not the ones it names"
                             : "the run was made on other levels than this game's, and does not carry them";
         return false;
     }
+    ghostRun_ = run;  // raced as "the linked run" once it has been watched
     begin(run->header.startLevel, false, false);
     runReplay_ = true;
     racing_->setTimer(true);
@@ -341,6 +335,7 @@ void Page::tick() {
 // The splits so far: [{"room","frame"}...], the frame counted from the run's start.
 std::string Page::splitsJson() const {
     std::string json;
+    if (!racing_) return json;
     for (const Split& s : racing_->timer().splits())
         json += (json.empty() ? "" : ",") + std::string("{\"room\":") + std::to_string(s.room) +
                 ",\"frame\":" + std::to_string(racing_->timer().splitTime(s)) + ",\"at\":" +
@@ -361,8 +356,8 @@ std::string Page::status() const {
            ",\"jump\":" + flag(held.has(key::Space)) +
            ",\"actionKey\":" + flag(held.has(key::X) || held.has(key::C)) + ",\"ended\":" + flag(ended_) +
            ",\"skips\":" + std::to_string(clock_.skips()) + ",\"levels\":\"" + levelsSha256_ +
-           "\",\"runTime\":" + std::to_string(racing_->timer().time(steps_)) + ",\"splits\":[" + splitsJson() +
-           "],\"ghost\":" + flag(racing_->ghostShown()) + "}";
+           "\",\"runTime\":" + std::to_string(racing_ ? racing_->timer().time(steps_) : 0) + ",\"splits\":[" +
+           splitsJson() + "],\"ghost\":" + flag(racing_ && racing_->ghostShown()) + "}";
 }
 
 }  // namespace quill

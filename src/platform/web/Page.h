@@ -34,18 +34,14 @@ enum class GhostChoice { None, Best, Route, Link };
 class Page {
 public:
     // --- what is played (before startGame) ---------------------------------------------
-    // The shipped levels (the assets folder's level file): the page's own.
+    // The shipped levels (the assets folder's level file): the page's own. Each choice of
+    // levels brings the best run the page keeps for them.
     void useShippedLevels();
     // The levels of a level link in place of the shipped ones; false with `problem` set
     // when the text is not a whole link.
     bool useLevelLink(const std::string& text, std::string& problem);
     // Play (and a replay of a script that is no recording) begins on level `level`.
     void setStartLevel(int level) { startLevel_ = level; }
-    // The best run kept for these levels (a run link, from the browser's storage); a text
-    // that is no run on these levels is passed over.
-    void setBestRun(const std::string& link);
-    // A run link to race as a ghost; false with `problem` set when it cannot be.
-    bool setGhostLink(const std::string& link, std::string& problem);
     // The solver's route through room `level` (a script from the room's start), for the
     // route's ghost.
     void addRoute(int level, const std::string& script);
@@ -68,8 +64,8 @@ public:
     // other levels.
     bool startReplay(const std::string& path, std::string& error);
     // Plays a run link's run on its levels (the shipped ones when it carries none), with
-    // the timer and its splits. False with `error` set when the text is no run, or names
-    // levels this page does not have.
+    // the timer and its splits; it is then the linked run's ghost. False with `error` set
+    // when the text is no run, or names levels this page does not have.
     bool startRun(const std::string& link, std::string& error);
     // Plays the solver's script for room `level`, from the room's start.
     bool watchRoute(int level, const std::string& script, std::string& error);
@@ -111,6 +107,7 @@ public:
 
 private:
     bool replaying() const { return cursor_.has_value(); }
+    void useLevels(LevelNumbers levels, bool shipped);
     // The game from start-up, on levels_ at `level` (no screens when `skipScreens`), and
     // what goes with a fresh one: the input, the clock, the racing.
     void begin(int level, bool skipScreens, bool recordRun);
@@ -152,7 +149,7 @@ private:
     bool trace_ = false;
     std::string traceLine_;
     long steps_ = 0;  // frames the game has shown
-    bool ended_ = false;
+    bool ended_ = true;  // until a game or a replay begins
     Picture picture_;
     WebCanvas canvas_;
 };

@@ -774,7 +774,7 @@ const Quill = {
     this.startLevel = /^[1-5]$/.test(start || '') ? Number(start) : 1;
     if (run !== null) {
       await this.checkRun(run);
-      args.push('--run', run, '--ghost-link', run);
+      args.push('--run', run);
       $('ghost-choice').querySelector('[value=link]').hidden = false;
     }
     // The racer's choices, as kept.

@@ -23,7 +23,6 @@
 #include "platform/scripted/Simulation.h"
 #include "platform/web/WebPlatform.h"
 #include "toolkit/PictureReplay.h"
-#include "world/LevelLink.h"
 #include "world/SheetLayout.h"
 
 namespace {
@@ -246,16 +245,13 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_goal(int level) {
 
 // The file as a level link: {"link"}, or {"problem"}.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_link() {
-    const auto link = quill::levelLink(quill::levelNumbers(document.text()));
-    answer = link ? "{\"link\":" + quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
+    answer = quill::web::levelLinkAnswer(quill::levelNumbers(document.text()));
     return answer.c_str();
 }
 
 // A level link's file, 13 lines a level: {"levels"}, or {"problem"}.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_from_link(const char* link) {
-    std::string problem;
-    const auto levels = quill::readLevelLink(link, problem);
-    answer = levels ? "{\"levels\":" + quoted(quill::tidyLevelText(*levels)) + "}" : "{\"problem\":" + quoted(problem) + "}";
+    answer = quill::web::levelsOfLinkAnswer(link);
     return answer.c_str();
 }
 

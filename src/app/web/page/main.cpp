@@ -5,12 +5,9 @@
 //   --replay FILE        a replay of a script (?replay=URL)
 //   --run TEXT           a run link's run (#run=TEXT), with its splits
 //   --trace              each frame's trace line on the console (&trace=1)
-//   --timer, --ghost none|best|route|link, --ghost-link TEXT   the racer's choices (kept
-//                        by the page)
+//   --timer, --ghost none|best|route|link   the racer's choices (kept by the page)
 #include <emscripten.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -26,14 +23,6 @@ quill::Page page;
 EM_JS(void, jsFail, (const char* line), { Quill.fail(UTF8ToString(line)); });
 // A problem with what the page's address asks for: said, with the shipped levels offered.
 EM_JS(void, jsRefuse, (const char* line), { Quill.refuse(UTF8ToString(line)); });
-// The best run kept for levels of this SHA-256 (a run link, or "").
-EM_JS(char*, jsBestRun, (const char* sha), {
-  const link = String(Quill.bestRun(UTF8ToString(sha)) || String());
-  const size = lengthBytesUTF8(link) + 1;
-  const text = _malloc(size);
-  stringToUTF8(link, text, size);
-  return text;
-});
 // clang-format on
 
 std::optional<quill::GhostChoice> ghostChoice(const std::string& name) {
@@ -123,14 +112,9 @@ EMSCRIPTEN_KEEPALIVE const char* quill_levels_text() { return answer(page.levels
 
 // The timer shown (1) or not (0).
 EMSCRIPTEN_KEEPALIVE void quill_set_timer(int on) { page.setTimer(on != 0); }
-// The ghost: "none", "best", "route" or "link" (a run link given by quill_ghost_link).
+// The ghost: "none", "best", "route" or "link" (the run of the page's run link).
 EMSCRIPTEN_KEEPALIVE void quill_set_ghost(const char* name) {
     if (const auto choice = ghostChoice(name)) page.setGhost(*choice);
-}
-// A run link to race as a ghost: "" when it can be, else what is wrong with it.
-EMSCRIPTEN_KEEPALIVE const char* quill_ghost_link(const char* link) {
-    std::string problem;
-    return answer(page.setGhostLink(link, problem) ? "" : problem);
 }
 // The solver's route through room `level`, for the route's ghost.
 EMSCRIPTEN_KEEPALIVE void quill_add_route(int level, const char* script) { page.addRoute(level, script); }
@@ -144,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_watch_route(int level, const char* script
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    std::string replayPath, levelsLink, runLink, ghostLink;
+    std::string replayPath, levelsLink, runLink;
     int startLevel = 1;
     bool trace = false, timer = false;
     quill::GhostChoice ghost = quill::GhostChoice::None;
@@ -154,7 +138,6 @@ int main(int argc, char** argv) {
         if (arg == "--replay" && more) replayPath = argv[++i];
         else if (arg == "--levels-link" && more) levelsLink = argv[++i];
         else if (arg == "--run" && more) runLink = argv[++i];
-        else if (arg == "--ghost-link" && more) ghostLink = argv[++i];
         else if (arg == "--ghost" && more) ghost = ghostChoice(argv[++i]).value_or(quill::GhostChoice::None);
         else if (arg == "--start-level" && more) {
             const std::string n = argv[++i];
@@ -175,24 +158,23 @@ int main(int argc, char** argv) {
     }
     page.setStartLevel(startLevel);
     page.setTimer(timer);
-    if (char* best = jsBestRun(page.levelsSha256().c_str())) {
-        page.setBestRun(best);
-        std::free(best);
-    }
-    if (!ghostLink.empty() && !page.setGhostLink(ghostLink, problem)) std::fprintf(stderr, "ghost: %s\n", problem.c_str());
     page.setGhost(ghost);
+    page.setTrace(trace);
     // The game's own start-up binds the page's decoded sheets, font and sounds to the
     // game's images and sounds; a replay draws and sounds through the same ones.
-    page.startGame();
-    page.setTrace(trace);
     std::string error;
-    if (!runLink.empty() && !page.startRun(runLink, error)) {
-        jsRefuse(("The run link cannot be played: " + error + ".").c_str());
-        return 0;
-    }
-    if (!replayPath.empty() && !page.startReplay(replayPath, error)) {
-        jsFail(error.c_str());
-        return 0;
+    if (!runLink.empty()) {
+        if (!page.startRun(runLink, error)) {
+            jsRefuse(("The run link cannot be played: " + error + ".").c_str());
+            return 0;
+        }
+    } else if (!replayPath.empty()) {
+        if (!page.startReplay(replayPath, error)) {
+            jsFail(error.c_str());
+            return 0;
+        }
+    } else {
+        page.startGame();
     }
     // The first frame at once, then the steps due at each of the display's animation
     // frames.

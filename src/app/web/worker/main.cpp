@@ -14,7 +14,6 @@
 #include "levels/Solver.h"
 #include "platform/scripted/RunCheck.h"
 #include "platform/scripted/Simulation.h"
-#include "world/LevelLink.h"
 
 namespace {
 
@@ -103,16 +102,13 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, i
 
 // A level file's text as a level link: {"link"} (or {"problem"} for a file too long).
 EMSCRIPTEN_KEEPALIVE const char* quill_worker_link(const char* text) {
-    const auto link = quill::levelLink(quill::levelNumbers(text));
-    answer = link ? "{\"link\":" + quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
+    answer = quill::web::levelLinkAnswer(quill::levelNumbers(text));
     return answer.c_str();
 }
 
 // A level link's file, 13 lines a level: {"levels"}, or {"problem"}.
 EMSCRIPTEN_KEEPALIVE const char* quill_worker_from_link(const char* link) {
-    std::string problem;
-    const auto levels = quill::readLevelLink(link, problem);
-    answer = levels ? "{\"levels\":" + quoted(quill::tidyLevelText(*levels)) + "}" : "{\"problem\":" + quoted(problem) + "}";
+    answer = quill::web::levelsOfLinkAnswer(link);
     return answer.c_str();
 }
 
