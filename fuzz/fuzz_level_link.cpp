@@ -1,4 +1,4 @@
-// fuzz_level_link — libFuzzer target for level links (world/LevelLink.h).
+// fuzz_level_link — libFuzzer target for level links (links/LevelLink.h).
 //
 // Byte 0 picks what the rest is. Even: a text given as a level link. Whatever it is, the
 // reader must end without a crash, a hang or a huge allocation, with either a problem in
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace {
 

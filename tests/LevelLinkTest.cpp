@@ -14,7 +14,7 @@
 #include "TempDir.h"
 #include "TestLevels.h"
 #include "platform/scripted/Simulation.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace quill {
 namespace {

@@ -17,7 +17,7 @@
 #include "record/Session.h"
 #include "record/Sha256.h"
 #include "record/TraceCompare.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace quill {
 namespace {

@@ -18,7 +18,7 @@
 #include "record/Racing.h"
 #include "record/RunLink.h"
 #include "record/Session.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace quill {
 namespace {

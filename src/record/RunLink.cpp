@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "world/LevelLink.h"
-#include "world/Packing.h"
+#include "links/LevelLink.h"
+#include "links/Packing.h"
 
 namespace quill {
 namespace {

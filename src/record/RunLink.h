@@ -6,7 +6,7 @@
 // the run (a room's first frame, the ending's first frame; toolkit/RunTimer.h) and at its
 // last frame. Playing the inputs again on those levels must meet every split on the same
 // frame with the same hash (platform/scripted/RunCheck.h). The text is the format's
-// version ('1') and the packed run in base64url (world/Packing.h), with a checksum.
+// version ('1') and the packed run in base64url (links/Packing.h), with a checksum.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,7 @@
 // SheetLayout.h — where each picture sits on the sprite sheet, said once. The actors'
 // set-up and animation, the item rules and the tiles read their cells from here; so do
 // the asset generator that paints the sheet (tools/assets), the level checker that looks
-// for empty tile cells (tools/levels) and the asset tests. Plain numbers, no SFML.
+// for empty tile cells (src/levels) and the asset tests. Plain numbers, no SFML.
 //
 // The sheet is 8 x 9 cells of 32 x 32 pixels (256 x 288). Rows 0-3 hold the figures and
 // props, rows 4-8 the tiles of the five rooms:

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "TestLevels.h"
-#include "levels/Commands.h"
-#include "world/LevelLink.h"
+#include "check/CheckCommand.h"
+#include "links/LevelLink.h"
 #include "levels/LevelCheck.h"
-#include "levels/SheetCells.h"
+#include "check/SheetCells.h"
 
 namespace quill::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "Replay.h"
 #include "TestLevels.h"
-#include "levels/Commands.h"
+#include "solve/SolveCommand.h"
 #include "game/Keys.h"
 #include "levels/Solver.h"
 #include "platform/scripted/Simulation.h"

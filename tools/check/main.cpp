@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/Commands.h"
+#include "check/CheckCommand.h"
 
 int main(int argc, char** argv) {
     return quill::levels::runCheck(std::vector<std::string>(argv + 1, argv + argc), std::cout,

@@ -10,7 +10,7 @@
 
 #include "cli/CommandLine.h"
 #include "game/Rules.h"
-#include "picture/PictureWindow.h"
+#include "platform/sfml/PictureWindow.h"
 #include "platform/scripted/Simulation.h"
 
 namespace {

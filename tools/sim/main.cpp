@@ -13,7 +13,7 @@
 #include "platform/scripted/Simulation.h"
 #include "record/TraceCompare.h"
 #include "sim/Trace.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/Commands.h"
+#include "solve/SolveCommand.h"
 
 int main(int argc, char** argv) {
     return quill::levels::runSolve(std::vector<std::string>(argv + 1, argv + argc), std::cout,

@@ -18,7 +18,7 @@
 #include "record/Racing.h"
 #include "record/Recorder.h"
 #include "record/Session.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 #ifndef QUILL_VERSION
 #define QUILL_VERSION "unknown"

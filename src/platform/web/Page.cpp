@@ -10,7 +10,7 @@
 #include "record/RunLink.h"
 #include "sim/Trace.h"
 #include "toolkit/Assets.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace quill {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "actors/Character.h"
 #include "actors/Prop.h"
-#include "app/web/Json.h"
+#include "json/Json.h"
 #include "game/Game.h"
 #include "game/Picture.h"
 #include "levels/LevelCheck.h"

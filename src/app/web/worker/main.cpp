@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/web/Json.h"
+#include "json/Json.h"
 #include "game/Game.h"
 #include "levels/LevelCheck.h"
 #include "levels/Solver.h"

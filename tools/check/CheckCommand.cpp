@@ -4,14 +4,14 @@
 #include <iterator>
 
 #include "cli/CommandLine.h"
-#include "levels/Commands.h"
+#include "check/CheckCommand.h"
 #include "levels/LevelCheck.h"
-#include "levels/SheetCells.h"
+#include "check/SheetCells.h"
 #include "levels/Solver.h"
 #include "platform/scripted/RunCheck.h"
 #include "record/Recorder.h"
 #include "toolkit/Assets.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace quill::levels {
 namespace {

@@ -1,5 +1,5 @@
 // PictureWindow.cpp — see PictureWindow.h.
-#include "picture/PictureWindow.h"
+#include "platform/sfml/PictureWindow.h"
 
 #include <iostream>
 

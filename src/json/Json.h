@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "world/LevelFile.h"
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 namespace quill::web {
 

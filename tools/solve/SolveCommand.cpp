@@ -4,7 +4,7 @@
 
 #include "cli/CommandLine.h"
 #include "game/Rules.h"
-#include "levels/Commands.h"
+#include "solve/SolveCommand.h"
 #include "levels/Solver.h"
 
 namespace quill::levels {

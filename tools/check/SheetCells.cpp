@@ -1,5 +1,5 @@
 // SheetCells.cpp — the sprite sheet's empty cells, read through sf::Image.
-#include "levels/SheetCells.h"
+#include "check/SheetCells.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/System/Err.hpp>

@@ -1,11 +1,11 @@
 // LevelLink.cpp — packing a level file's numbers into a link, and back.
-#include "world/LevelLink.h"
+#include "links/LevelLink.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "world/Packing.h"
+#include "links/Packing.h"
 
 namespace quill {
 namespace {
