@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,7 @@
 #include "record/Recorder.h"
 #include "record/Racing.h"
 #include "record/RunLink.h"
-#include "record/Session.h"
+#include "runner/FrameRunner.h"
 #include "links/LevelLink.h"
 
 namespace quill {
@@ -119,108 +119,52 @@ TEST(RunLink, PlayingARunAgainVerifiesItOrNamesWhereItParts) {
         << problem;
 }
 
-// A front end with no window that shows the racer what the desktop does: the timer and a
-// ghost behind Vodiv, in each frame's picture.
-class RacingFrontEnd final : public FrontEnd {
+// Traces kept in memory, as a front end's trace file would keep them.
+class TraceText final : public TraceSink {
 public:
-    RacingFrontEnd(Simulation& sim, RacingOptions racing) : sim_(sim), racing_(std::move(racing)) {}
-    FrameInput nextFrame() override { return sim_.input.nextFrame(music()); }
-    void takeEvents(std::vector<Event>&) override {}
-    SoundStatus music() const override { return sim_.music(); }
-    void show(const FrameInput& input, const FrameOutput& output, const GameState& state) override {
-        sim_.sounds.play(output);
-        racing_.frame(input, output.readClock, state);
-        Picture picture = drawPicture(state, output.view);
-        racing_.decorate(picture);
-        for (const DrawItem& item : picture.items)
-            if (item.kind == DrawItem::Kind::Sprite && item.sprite.color.a < 255) ++ghostsDrawn;
+    void lineAdded() override {
+        text += lines;
+        lines.clear();
     }
-    long ghostsDrawn = 0;
-
-private:
-    Simulation& sim_;
-    Racing racing_;
+    std::string text;
 };
 
 TEST(Ghost, AGhostNeverTouchesThePlayersGame) {
     // The whole game played a second late, with the recording of it on time as the ghost:
-    // the trace is byte for byte the trace without a ghost, and the ghost was drawn.
-    testsupport::TempDir dir;
+    // the trace is byte for byte the trace without a ghost, and the ghost and the timer
+    // were drawn into the frames' pictures.
     std::string text = formatScript(load(kRoot + "/examples/whole-game.txt"));
     text.insert(text.find("frames"), "frames 120\n");
-    const std::string script = dir.write("late.txt", text);
+    std::istringstream late(text);
+    std::string error;
+    const std::optional<Script> script = parseScript(late, "late", error);
+    ASSERT_TRUE(script.has_value()) << error;
     std::string traces[2];
-    long ghosts = 0;
+    long ghosts = 0, timers = 0;
     for (int withGhost = 0; withGhost < 2; ++withGhost) {
-        SessionOptions options;
-        options.replay = script;
-        options.trace = (dir.path() / ("trace" + std::to_string(withGhost))).string();
         RacingOptions racing;
         racing.timer = true;
         racing.levelsSha256 = levelsSha256(shipped());
         if (withGhost) racing.ghost = Ghost::ofRecording(load(kRoot + "/examples/whole-game.rec"), shipped());
-        {
-            Session session;
-            std::string error;
-            ASSERT_TRUE(session.open(options, "the shipped levels", shipped(), 0, error)) << error;
-            SimOptions headless;
-            headless.levels = shipped();
-            headless.screens = true;
-            Simulation sim(headless);
-            RacingFrontEnd frontEnd(sim, std::move(racing));
-            session.run(sim.game, frontEnd);
-            ghosts = frontEnd.ghostsDrawn;
+        HeadlessDevices devices;
+        FrameRunner runner(devices);
+        runner.start(AssetPaths(), GameStart{shipped(), 1, true});
+        runner.replay(*script);
+        runner.race(std::move(racing));
+        TraceText trace;
+        runner.trace(&trace);
+        while (runner.runFrame()) {
+            const Picture& picture = runner.picture();
+            for (const DrawItem& item : picture.items)
+                if (item.kind == DrawItem::Kind::Sprite && item.sprite.color.a < 255) ++ghosts;
+            if (!picture.panels.empty() && !picture.panels[0].lines.empty()) ++timers;
         }
-        traces[withGhost] = *readLevelText(options.trace);
+        traces[withGhost] = trace.text;
     }
     EXPECT_GT(traces[0].size(), 100000u);
     EXPECT_TRUE(traces[0] == traces[1]) << "the ghost changed the player's game";
     EXPECT_GT(ghosts, 1000) << "the ghost was drawn in that many frames";
-}
-
-// The racer's own game, recorded as it goes: a whole run is kept as the best when there
-// is none or it is faster, the run kept checks as verified, and the timer's splits show
-// the difference from the best's.
-TEST(Racing, TheBestRunIsKeptWhenItIsFasterAndChecksOut) {
-    testsupport::TempDir dir;
-    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-    const std::string sha = levelsSha256(shipped());
-    const auto play = [&](RacingOptions racing, const Script& script) {
-        Racing race(std::move(racing));
-        SimOptions options;
-        options.levels = shipped();
-        options.screens = true;
-        options.startupSeconds = script.recording ? script.recording->startupSeconds : 0;
-        Simulation sim(options);
-        std::optional<quill::Run> best;
-        sim.run(script, [&](const Simulation& s) {
-            race.frame(s.lastInput(), s.lastOutput().readClock, s.state());
-            if (auto b = race.newBest()) best = b;
-        });
-        return std::make_pair(best, race.timerLines());
-    };
-    RacingOptions first;
-    first.timer = true;
-    first.levelsSha256 = sha;
-    EXPECT_FALSE(loadBestRun(sha).has_value());
-    const auto [kept, lines] = play(first, load(kRoot + "/examples/whole-game.rec"));
-    ASSERT_TRUE(kept.has_value()) << "the first whole run is the best";
-    EXPECT_EQ(verifyRun(*kept, shipped()).kind, RunVerdict::Kind::Verified);
-    std::string error;
-    ASSERT_TRUE(saveBestRun(*kept, error)) << error;
-    EXPECT_EQ(bestRunPath(sha), dir.path().string() + "/quillibrant/best/" + sha + ".run");
-    const std::optional<quill::Run> loaded = loadBestRun(sha);
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->splits, kept->splits);
-    EXPECT_EQ(lines.size(), 7u) << "the time and six splits";
-
-    RacingOptions again = first;
-    again.best = loaded;
-    const auto [notBetter, compared] = play(again, load(kRoot + "/examples/whole-game.rec"));
-    EXPECT_FALSE(notBetter.has_value()) << "the same time is no new best";
-    ASSERT_EQ(compared.size(), 7u);
-    EXPECT_NE(compared[2].text.find("+0.00 s"), std::string::npos) << compared[2].text;
-    unsetenv("XDG_DATA_HOME");
+    EXPECT_GT(timers, 2 * 3000) << "the timer was drawn in every frame of play, in both games";
 }
 
 TEST(RunLink, ABrokenTextIsRefusedWithItsReason) {

@@ -57,6 +57,7 @@ void drawPicture(const GameState& g, const View& view, Picture& picture) {
     picture.view = view;
     picture.clear = Color{0, 0, 0, 255};
     picture.items.clear();
+    picture.panels.clear();
     if (g.screen != Screen::Play) {
         picture.add(drawn(screenTextOf(g.screen)));
     } else if (g.paused && g.gameFinished) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,10 +47,27 @@ struct DrawItem {
     DrawRect rect;
 };
 
+// Lines drawn over the picture in the picture's own pixels (640 x 384, whatever the view
+// shows), on a band as wide as the widest line: what a front end shows beside the game
+// (the racer's timer). The rules never make one.
+struct DrawPanel {
+    struct Line {
+        std::string text;
+        Color color;
+    };
+    float x = 0, y = 0;             // the band's top-left corner
+    unsigned size = 18;             // character size
+    float lineGap = 4;              // between one line's characters and the next's
+    float padX = 6, padY = 3;       // from the band's edges to the text
+    Color band{0, 0, 0, 170};
+    std::vector<Line> lines;
+};
+
 struct Picture {
     View view;                          // the part of the level the window shows
     Color clear{0, 0, 0, 255};          // the colour behind everything
     std::vector<DrawItem> items;        // drawn in this order
+    std::vector<DrawPanel> panels;      // then these, over everything
 
     void add(const DrawSprite& s) { items.push_back(DrawItem{DrawItem::Kind::Sprite, s, {}, {}}); }
     void add(const DrawText& t) { items.push_back(DrawItem{DrawItem::Kind::Text, {}, t, {}}); }

@@ -1,12 +1,7 @@
 // Racing.cpp — see Racing.h.
 #include "record/Racing.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace quill {
@@ -57,8 +52,18 @@ void Racing::frame(const FrameInput& input, bool readClock, const GameState& sta
 }
 
 void Racing::decorate(Picture& picture) const {
-    if (!options_.ghost) return;
-    if (const auto ghost = options_.ghost->sprite()) drawBehindVodiv(picture, *ghost);
+    if (options_.ghost)
+        if (const auto ghost = options_.ghost->sprite()) drawBehindVodiv(picture, *ghost);
+    const std::vector<TimerLine> lines = timerLines();
+    if (lines.empty()) return;
+    DrawPanel panel;  // top-left, the captions' size in play
+    for (const TimerLine& line : lines) {
+        const Color tone = line.tone < 0 ? Color{110, 230, 110, 255}
+                           : line.tone > 0 ? Color{250, 110, 100, 255}
+                                           : Color{255, 255, 255, 255};
+        panel.lines.push_back({line.text, tone});
+    }
+    picture.panels.push_back(std::move(panel));
 }
 
 std::vector<TimerLine> Racing::timerLines() const {
@@ -92,54 +97,11 @@ std::optional<Run> Racing::newBest() {
     return run;
 }
 
-std::string bestRunPath(const std::string& levelsSha256) {
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') data = xdg;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') data = std::string(home) + "/.local/share";
-    else return "";
-    return data + "/quillibrant/best/" + levelsSha256 + ".run";
-}
-
-std::optional<Run> loadBestRun(const std::string& levelsSha256) {
-    const std::string path = bestRunPath(levelsSha256);
-    if (path.empty()) return std::nullopt;
-    std::ifstream in(path);
-    std::string link;
-    if (!std::getline(in, link)) return std::nullopt;
-    return readBestRun(link, levelsSha256);
-}
-
 std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256) {
     std::string problem;
     std::optional<Run> run = readRunLink(link, problem);
     if (!run || run->header.levelsSha256 != levelsSha256 || runTime(*run) < 0) return std::nullopt;
     return run;
-}
-
-bool saveBestRun(const Run& run, std::string& error) {
-    const std::string path = bestRunPath(run.header.levelsSha256);
-    if (path.empty()) {
-        error = "no folder to keep the best run in (neither XDG_DATA_HOME nor HOME is set)";
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    // Written beside, then moved into place: a run half written never replaces the best.
-    const std::string partial = path + ".new";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << runLink(run) << '\n';
-        if (!out.flush()) {
-            error = partial + ": cannot keep the best run (" + std::strerror(errno) + ")";
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        error = path + ": cannot keep the best run (" + ec.message() + ")";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace quill

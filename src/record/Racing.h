@@ -44,7 +44,8 @@ public:
     // After every frame shown: its input, whether the screens read the clock in it, and
     // the state after it.
     void frame(const FrameInput& input, bool readClock, const GameState& state);
-    // The ghost, behind Vodiv, into the frame's picture.
+    // Into the frame's picture: the ghost behind Vodiv, and the timer's lines over the
+    // picture's top-left corner on a dark band (green ahead of the best, red behind).
     void decorate(Picture& picture) const;
     // The timer's lines: the run's time, then each split with its difference from the
     // best run's (nothing when the timer is off, or before the run has begun).
@@ -77,14 +78,7 @@ private:
 // The run's time as the timer gives it: from its first split to the ending's.
 long runTime(const Run& run);
 
-// Where the desktop keeps the best run of each level file: DATA/quillibrant/best/SHA.run,
-// DATA being $XDG_DATA_HOME, else ~/.local/share ("" when neither is known).
-std::string bestRunPath(const std::string& levelsSha256);
-// The best run kept for these levels, if one is (and reads).
-std::optional<Run> loadBestRun(const std::string& levelsSha256);
 // The run of a kept best run's link, when it is a whole run on these levels.
 std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256);
-// Keeps `run` as the best on its levels; false with `error` set when it cannot be written.
-bool saveBestRun(const Run& run, std::string& error);
 
 }  // namespace quill

@@ -27,10 +27,13 @@ public:
     // `stretchY` times in height (a view that is not square to the surface).
     virtual void text(std::string_view text, float x, float y, unsigned size, float stretchY, Color color) = 0;
     virtual void rect(float x, float y, float width, float height, Color color) = 0;
+    // How wide `text` (one line) is at character size `size`, in the surface's pixels.
+    virtual float textWidth(std::string_view text, unsigned size) const = 0;
 };
 
 // Clears `canvas` to the picture's colour and draws every item through the picture's
-// view onto a surface of `width` x `height` pixels. Sprites without an image and empty
+// view onto a surface of `width` x `height` pixels, then its panels over them, scaled from
+// the picture's 640 x 384 pixels to the surface's. Sprites without an image and empty
 // texts are left out.
 void replayPicture(const Picture& picture, unsigned width, unsigned height, Canvas& canvas);
 

@@ -4,7 +4,7 @@
 //
 // The frame is the game's own: the picture of the level's first frame on the headless
 // platform, drawn through a view of the whole room by the window the game draws in
-// (picture/PictureWindow.h).
+// (platform/sfml/PictureWindow.h).
 #include <iostream>
 #include <string>
 

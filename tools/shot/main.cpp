@@ -1,6 +1,6 @@
 // quillibrant-shot — pictures of the game at chosen frames of an input script, as the
 // window shows them: the game runs headless from the script, and the picture of each
-// chosen frame is drawn by the window the game itself draws in (picture/PictureWindow.h).
+// chosen frame is drawn by the window the game itself draws in (platform/sfml/PictureWindow.h).
 #include <iostream>
 #include <map>
 #include <string>

@@ -96,6 +96,26 @@ private:
     int status_ = 0;
 };
 
+// The trace on standard output, in large blocks: a write per line would cost more than
+// the line.
+class StandardOutput final : public quill::TraceSink {
+public:
+    void lineAdded() override {
+        if (lines.size() >= kBlock) write();
+    }
+    void flush() {
+        write();
+        std::cout.flush();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    void write() {
+        std::cout.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+        lines.clear();
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,26 +211,15 @@ int main(int argc, char** argv) {
 
     quill::Simulation sim(options);
     std::ios::sync_with_stdio(false);
-    // The trace goes out in large blocks: a write per line would cost more than the line.
-    constexpr std::size_t kTraceBlock = 64 * 1024;
-    std::string traceBlock;
-    if (trace) traceBlock.reserve(kTraceBlock + 4096);
-    const auto writeTraceBlock = [&] {
-        std::cout.write(traceBlock.data(), static_cast<std::streamsize>(traceBlock.size()));
-        traceBlock.clear();
-    };
+    StandardOutput out;
+    out.lines.reserve(64 * 1024 + 4096);
+    if (trace) sim.runner().trace(&out);
     for (const quill::ScriptCommand& command : script->commands) {
         const bool more = sim.apply(command, [&](const quill::Simulation& s) {
-            if (trace) {
-                quill::appendTraceLine(traceBlock, s.frames(), s.state(), s.lastOutput(), s.music());
-                traceBlock += '\n';
-                if (traceBlock.size() >= kTraceBlock) writeTraceBlock();
-            }
             if (!expectPath.empty() && !expectation.failed()) expectation.frame(s);
         });
         if (!more || expectation.failed()) break;
     }
-    writeTraceBlock();
-    std::cout.flush();
+    out.flush();
     return expectPath.empty() ? 0 : expectation.finish(sim.frames());
 }

@@ -13,11 +13,11 @@
 #include "levels/Solver.h"
 #include "game/Rules.h"
 #include "toolkit/Assets.h"
+#include "platform/sfml/BestRun.h"
 #include "platform/sfml/Desktop.h"
 #include "platform/sfml/DisplayCheck.h"
 #include "record/Racing.h"
 #include "record/Recorder.h"
-#include "record/Session.h"
 #include "links/LevelLink.h"
 
 #ifndef QUILL_VERSION
@@ -56,7 +56,7 @@ void useInstalledData() {
 // installed launcher says where that was (it has moved to the data folder since), and an
 // installed game moves there itself (useInstalledData), so every relative name is made
 // whole first.
-void nameFilesWhereStarted(quill::SessionOptions& session, std::string& levels) {
+void nameFilesWhereStarted(quill::DesktopFiles& session, std::string& levels) {
     std::string base;
     if (const char* caller = std::getenv("QUILL_CALLER_DIR"); caller != nullptr && *caller != '\0') {
         base = caller;
@@ -140,7 +140,7 @@ bool ghostOf(const std::string& what, const quill::LevelNumbers& levels, quill::
 
 int main(int argc, char** argv) {
     quill::WindowOptions window;
-    quill::SessionOptions recordings;
+    quill::DesktopFiles recordings;
     std::string levelsFile, levelsLink;
     double startLevel = 0;
     bool version = false, timer = false;
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     quill::LevelNumbers levels;
     std::string levelsName;
     if (!readLevels(levelsFile, levelsLink, paths, levels, levelsName)) return 2;
-    quill::Session session;
+    quill::DesktopGame session;
     if (std::string error; !session.open(recordings, levelsName, levels, static_cast<int>(startLevel), error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 2;
@@ -209,6 +209,6 @@ int main(int argc, char** argv) {
     racing.best = quill::loadBestRun(racing.levelsSha256);
     if (!ghost.empty() && !ghostOf(ghost, levels, racing)) return 2;
     quill::SfmlPlatform platform(window);
-    quill::runDesktopGame(platform, session, paths, levels, std::move(racing));
+    session.run(platform, paths, std::move(racing));
     return 0;  // a normal quit is a success
 }

@@ -1,40 +1,23 @@
 // Simulation.cpp — running scripts against the headless game.
 #include "platform/scripted/Simulation.h"
 
-#include <fstream>
-
 #include "sim/Trace.h"
 
 namespace quill {
 
 Simulation::Simulation(const SimOptions& options)
-    : game(options.levels ? *options.levels : readLevelNumbers(options.paths.levels)),
-      maxFrames_(options.maxFrames) {
-    // A sound whose file cannot be read is silent: it never reaches the playing state.
-    for (int id = 0; id < kSoundCount; ++id)
-        sounds.setLoaded(static_cast<SoundId>(id), std::ifstream(options.paths.sound(id)).good());
+    : game(runner_.game()), sounds(devices_.sounds), maxFrames_(options.maxFrames) {
     // The start-up clock runs from here: the screens begin `startupSeconds` in.
     input.setClock(options.startupSeconds);
-    game.startUp();
-    game.startAtLevel(options.startLevel);
-    if (!options.screens) {
-        lastOutput_ = game.skipScreens(music());
-        sounds.play(lastOutput_);
-    }
+    runner_.start(options.paths, GameStart{options.levels ? *options.levels : readLevelNumbers(options.paths.levels),
+                                          options.startLevel, options.screens});
 }
 
 bool Simulation::stopped() const {
-    return game.finished() || (maxFrames_ >= 0 && frames_ >= maxFrames_);
+    return game.finished() || (maxFrames_ >= 0 && frames() >= maxFrames_);
 }
 
-bool Simulation::runFrame(const FrameInput& in) {
-    if (stopped()) return false;
-    lastInput_ = in;
-    lastOutput_ = game.step(in);
-    sounds.play(lastOutput_);
-    ++frames_;
-    return true;
-}
+bool Simulation::runFrame(const FrameInput& in) { return !stopped() && runner_.runFrame(in); }
 
 bool Simulation::runFrames(long n, const FrameObserver& onFrame) {
     for (long i = 0; i < n; ++i) {
@@ -58,7 +41,7 @@ bool Simulation::run(const Script& script, const FrameObserver& onFrame) {
 }
 
 bool Simulation::started(SoundId id) const {
-    for (const SoundCommand& c : lastOutput_)
+    for (const SoundCommand& c : lastOutput())
         if (c.sound == id && c.action == SoundAction::Play) return true;
     return false;
 }
@@ -66,7 +49,7 @@ bool Simulation::started(SoundId id) const {
 std::string Simulation::traceLine() const {
     std::string line;
     line.reserve(1536);
-    appendTraceLine(line, frames_, game.state, lastOutput_, music());
+    appendTraceLine(line, frames(), game.state, lastOutput(), music());
     return line;
 }
 

@@ -2,10 +2,10 @@
 // window, no sound device and no display. The simulator, the tests, the solver's check
 // and the soak run the game through this.
 //
-// Each frame it hands the game the next FrameInput of its ScriptedInput (fed by a script,
-// a test or a tool), plays the FrameOutput into a SoundModel (the sounds whose files are
-// missing stay silent, as in the window), and keeps the output, so that the frame's
-// picture can be drawn from the state when someone asks for it.
+// Each frame the frame runner (runner/FrameRunner.h) hands the game the next FrameInput of
+// its ScriptedInput (fed by a script, a test or a tool) and plays the FrameOutput into a
+// SoundModel (the sounds whose files are missing stay silent, as in the window); the
+// frame's picture is drawn from the state when someone asks for it.
 #pragma once
 
 #include <functional>
@@ -14,9 +14,10 @@
 
 #include "game/Game.h"
 #include "game/Picture.h"
+#include "runner/FrameRunner.h"
+#include "sim/ScriptInput.h"
 #include "toolkit/Assets.h"
 #include "toolkit/SoundModel.h"
-#include "sim/ScriptInput.h"
 
 namespace quill {
 
@@ -32,6 +33,9 @@ struct SimOptions {
 };
 
 class Simulation {
+    HeadlessDevices devices_;
+    FrameRunner runner_{devices_};
+
 public:
     using FrameObserver = std::function<void(const Simulation&)>;
 
@@ -48,28 +52,27 @@ public:
     bool runFrame(const FrameInput& input);
 
     bool stopped() const;
-    long frames() const { return frames_; }
+    long frames() const { return runner_.frames(); }
     const GameState& state() const { return game.state; }
     // The last frame's input, what it asked of the devices, and the music's status after it.
-    const FrameInput& lastInput() const { return lastInput_; }
-    const FrameOutput& lastOutput() const { return lastOutput_; }
+    const FrameInput& lastInput() const { return runner_.lastInput(); }
+    const FrameOutput& lastOutput() const { return runner_.lastOutput(); }
     SoundStatus music() const { return sounds.status(SoundId::Music); }
     // Whether the last frame started `id`.
     bool started(SoundId id) const;
     // The picture of the last frame.
-    Picture picture() const { return drawPicture(game.state, lastOutput_.view); }
+    Picture picture() const { return drawPicture(game.state, lastOutput().view); }
     // Its trace line (sim/Trace.h).
     std::string traceLine() const;
+    // The runner of its frames (a tool may give it a trace sink).
+    FrameRunner& runner() { return runner_; }
 
-    Game game;
+    Game& game;
     ScriptedInput input;
-    SoundModel sounds;
+    SoundModel& sounds;
 
 private:
     long maxFrames_;
-    long frames_ = 0;
-    FrameInput lastInput_;
-    FrameOutput lastOutput_;
 };
 
 }  // namespace quill

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/sfml/DisplayCheck.h"
+#include "runner/StartUp.h"
 
 namespace quill {
 
@@ -14,12 +15,11 @@ bool PictureWindow::displayAvailable(const std::string& program) {
 }
 
 PictureWindow::PictureWindow(const std::string& title, const AssetPaths& paths) {
-    window_.startClock();
-    window_.openWindow(title);
-    window_.loadFont(paths.font);
-    window_.setFrameRate(0);
-    window_.loadImage(ImageId::ActorSheet, paths.sprites);
-    window_.loadImage(ImageId::TileSheet, paths.sprites);
+    DeviceStart start;
+    start.title = title;
+    start.frameRate = 0;
+    start.sounds = false;
+    startDevices(window_, paths, start);
 }
 
 bool PictureWindow::save(const std::string& path) {

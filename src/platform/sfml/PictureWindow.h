@@ -18,8 +18,8 @@ public:
     // that starts with `program` and returns false.
     static bool displayAvailable(const std::string& program);
 
-    // Opens the window titled `title` with the font and the sprite sheet of `paths`, as
-    // the game does, with no frame-rate limit.
+    // Opens the window titled `title` with the font and the sprite sheet of `paths`, in
+    // the game's start-up order (runner/StartUp.h), with no frame-rate limit and no sound.
     PictureWindow(const std::string& title, const AssetPaths& paths);
 
     // Clears the window and draws the picture.

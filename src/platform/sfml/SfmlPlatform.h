@@ -1,7 +1,8 @@
 // SfmlPlatform.h — the desktop window on SFML 2.5: it gathers each frame's input from the
 // window's events (through the shared input map), plays each frame's sounds, draws each
 // frame's picture (PictureReplay.h, this window being the Canvas) and paces the frames
-// (FrameClock.h). The loop that runs the game in it is Desktop.h.
+// (FrameClock.h). It is the game's Devices (runner/Devices.h) and the picture's Canvas;
+// the loop that runs the game in it is Desktop.h.
 //
 // The SFML objects are members in the order the game builds them, so C++ destroys them
 // in exactly the reverse order: every sound before its buffer, every sprite's texture
@@ -28,6 +29,7 @@
 #include "toolkit/Letterbox.h"
 #include "toolkit/PictureReplay.h"
 #include "platform/sfml/SoundBank.h"
+#include "runner/Devices.h"
 
 namespace quill {
 
@@ -38,7 +40,7 @@ struct WindowOptions {
     bool fullscreen = false;
 };
 
-class SfmlPlatform final : public Canvas {
+class SfmlPlatform final : public Canvas, public Devices {
 public:
     explicit SfmlPlatform(WindowOptions options = {}) : options_(options), fullscreen_(options.fullscreen) {}
     SfmlPlatform(const SfmlPlatform&) = delete;
@@ -46,18 +48,18 @@ public:
 
     // --- start-up, in the game's order ------------------------------------------------
     // Starts (and resets) the start-up clock, and the sounds' worker with it.
-    void startClock();
+    void startClock() override;
     // Opens the 640 x 384 window (or the size and mode the options ask for).
-    void openWindow(std::string_view title);
+    void openWindow(std::string_view title) override;
     // Loads the font at the character size the game asks for (18). Failure leaves it empty.
-    void loadFont(const std::string& path);
+    void loadFont(const std::string& path) override;
     // Paces the frames at this many a second (0: no limit).
-    void setFrameRate(unsigned framesPerSecond);
+    void setFrameRate(unsigned framesPerSecond) override;
     // Decodes a whole sound file into its buffer (on the worker) and makes its sound.
     // Failure leaves the sound silent.
-    void loadSound(SoundId id, const std::string& path);
+    void loadSound(SoundId id, const std::string& path) override;
     // Loads one copy of the sprite sheet, smoothing off. Failure leaves it empty.
-    void loadImage(ImageId id, const std::string& path);
+    void loadImage(ImageId id, const std::string& path) override;
 
     // --- each frame -------------------------------------------------------------------
     // Moves every event that has arrived into the game's own queue, through the input map
@@ -71,17 +73,13 @@ public:
     float clockSeconds() const { return clock_.getElapsedTime().asSeconds(); }
     // The music as the device reports it (stopped, without waiting for the worker, while
     // the game has asked nothing of any sound yet).
-    SoundStatus music() const;
+    SoundStatus music() const override;
     // Plays, pauses, stops and loops the sounds as the frame asks.
-    void play(const FrameOutput& output);
+    void play(const FrameOutput& output) override;
     // Clears the window and draws the picture; display() shows it, paced.
     void draw(const Picture& picture);
     void display();
 
-    // The picture's width in window pixels (640 times its scale).
-    int pictureWidth() const { return picture_.width; }
-    // How wide `text` is at character size `size`, in window pixels.
-    float textWidth(std::string_view text, unsigned size) const;
     // Reads back the window's current picture (for screenshots and tests).
     sf::Image capture() const;
     // Whether the frame pacing uses SFML's own limit instead of ours (for comparison).
@@ -93,6 +91,7 @@ public:
                 bool mirrored, float angle, Color color) override;
     void text(std::string_view text, float x, float y, unsigned size, float stretchY, Color color) override;
     void rect(float x, float y, float width, float height, Color color) override;
+    float textWidth(std::string_view text, unsigned size) const override;
 
 private:
     // (Re)makes the window, windowed or fullscreen; textures, font and sounds live on.

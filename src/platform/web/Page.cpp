@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "links/LevelLink.h"
 #include "record/Recorder.h"
 #include "record/RunLink.h"
-#include "sim/Trace.h"
 #include "toolkit/Assets.h"
-#include "links/LevelLink.h"
 
 namespace quill {
 namespace {
@@ -20,7 +19,6 @@ EM_JS(void, jsLog, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, jsEnded, (), { Quill.ended(); });
 EM_JS(void, jsFrameTime, (double ms, int steps), { Quill.frameTime(ms, steps); });
 EM_JS(void, jsPollPads, (), { Quill.pollPads(); });
-EM_JS(void, jsTimer, (const char* lines), { Quill.drawTimer(JSON.parse(UTF8ToString(lines))); });
 EM_JS(void, jsNewBest, (const char* sha, const char* link), { Quill.keepBest(UTF8ToString(sha), UTF8ToString(link)); });
 EM_JS(void, jsRunFinished, (const char* link), { Quill.runFinished(UTF8ToString(link)); });
 // The best run kept for levels of this SHA-256 (a run link, or "").
@@ -81,38 +79,38 @@ std::optional<Ghost> Page::ghostOf(GhostChoice choice) const {
 
 void Page::setTimer(bool on) {
     timer_ = on;
-    if (racing_ && !runReplay_) racing_->setTimer(on);
+    if (runner_.racing() && !runReplay_) runner_.racing()->setTimer(on);
 }
 
 void Page::setGhost(GhostChoice choice) {
     ghost_ = choice;
-    if (racing_) racing_->setGhost(ghostOf(choice));
+    if (runner_.racing()) runner_.racing()->setGhost(ghostOf(choice));
 }
 
-void Page::begin(int level, bool skipScreens, bool recordRun) {
-    // The clock first: the time spent loading counts against the title's 4 seconds.
-    clockStart_ = webNow();
-    const AssetPaths paths;
-    webSetTitle(kWindowTitle);
-    webUseFont(paths.font);
-    for (int id = 0; id < kSoundCount; ++id) webUseSound(static_cast<SoundId>(id), paths.sound(id));
-    webUseImage(ImageId::TileSheet, paths.sprites);
-    game_ = Game(levels_);
-    game_.startUp();
-    webUseImage(ImageId::ActorSheet, paths.sprites);
-    game_.startAtLevel(level);
+bool Page::LiveInput::next(SoundStatus music, FrameInput& input) {
+    input = page_.events_.nextFrame(static_cast<float>((webNow() - page_.devices_.clockStart) / 1000.0), music);
+    return true;
+}
+
+void Page::ConsoleTrace::lineAdded() {
+    lines.pop_back();  // the console ends each line itself
+    jsLog(lines.c_str());
+    lines.clear();
+}
+
+void Page::begin(int level, Played played) {
+    devices_.replaying = played != Played::Player;
+    devices_.model = SoundModel();
+    runner_.start(AssetPaths(), GameStart{levels_, level, played != Played::Route});
     events_ = EventQueue();
     inputs_ = InputMap();
-    script_.reset();
-    cursor_.reset();
-    replayInput_ = ScriptedInput();
-    replaySounds_ = SoundModel();
+    runner_.setInput(&live_);
+    runner_.trace(trace_ ? &console_ : nullptr);
     clock_ = FrameClock(kFrameRate, FrameClock::kAnimationTolerance);
     ended_ = false;
-    steps_ = 0;
     runOffered_ = false;
     runReplay_ = false;
-    recordRun_ = recordRun;
+    recordRun_ = played == Played::Player;
     RacingOptions racing;
     racing.timer = timer_;
     racing.ghost = ghostOf(ghost_);
@@ -120,40 +118,17 @@ void Page::begin(int level, bool skipScreens, bool recordRun) {
     racing.levelsSha256 = levelsSha256_;
     racing.startLevel = level;
     if (!shippedLevels_) racing.carriedLevels = levels_;
-    racing_.emplace(std::move(racing));
-    if (skipScreens) {
-        const FrameOutput output = game_.skipScreens(replaySounds_.status(SoundId::Music));
-        webPlay(output);
-        replaySounds_.play(output);
-    }
+    runner_.race(std::move(racing));
 }
 
-void Page::startGame() { begin(startLevel_, false, true); }
-
-void Page::replay(Script script, double startupSeconds) {
-    script_ = std::move(script);
-    replayInput_.setClock(startupSeconds);
-    cursor_.emplace(*script_);
-}
+void Page::startGame() { begin(startLevel_, Played::Player); }
 
 bool Page::startReplay(const std::string& path, std::string& error) {
-    std::optional<Script> script = loadScript(path, error);
-    if (!script) return false;
-    int level = startLevel_;
-    double startupSeconds = 0;
-    if (const auto& header = script->recording) {
-        // A recording starts where it was made, on the levels it names.
-        if (startLevel_ != 1) {
-            error = path + ": a recording starts where its first line says; it takes no start level";
-            return false;
-        }
-        if (!recordingFitsLevels(*header, path, shippedLevels_ ? "the shipped levels" : "the level link", levels_, error))
-            return false;
-        level = header->startLevel;
-        startupSeconds = header->startupSeconds;
-    }
-    begin(level, false, false);
-    replay(std::move(*script), startupSeconds);
+    const std::string levelsName = shippedLevels_ ? "the shipped levels" : "the level link";
+    std::optional<ReplayPlan> plan = readReplay(path, levelsName, levels_, startLevel_ == 1 ? 0 : startLevel_, false, error);
+    if (!plan) return false;
+    begin(plan->startLevel, Played::Replay);
+    runner_.replay(std::move(plan->script));
     return true;
 }
 
@@ -167,10 +142,10 @@ bool Page::startRun(const std::string& link, std::string& error) {
         return false;
     }
     ghostRun_ = run;  // raced as "the linked run" once it has been watched
-    begin(run->header.startLevel, false, false);
+    begin(run->header.startLevel, Played::Replay);
     runReplay_ = true;
-    racing_->setTimer(true);
-    replay(recordingOf(*run), run->header.startupSeconds);
+    runner_.racing()->setTimer(true);
+    runner_.replay(recordingOf(*run));
     return true;
 }
 
@@ -178,8 +153,8 @@ bool Page::watchRoute(int level, const std::string& script, std::string& error) 
     std::istringstream in(script);
     std::optional<Script> route = parseScript(in, "the route", error);
     if (!route) return false;
-    begin(level, true, false);
-    replay(std::move(*route), 0);
+    begin(level, Played::Route);
+    runner_.replay(std::move(*route));
     return true;
 }
 
@@ -242,7 +217,7 @@ void Page::touch(TouchControl control, bool down) {
 void Page::tap() {
     if (replaying()) return;
     windowEvent(EventType::MouseButtonPressed);
-    if (shownScreen(game_.state) == Screen::Play) return;
+    if (shownScreen(runner_.state()) == Screen::Play) return;
     inputs_.touch(TouchControl::Start, true, mapped_);
     inputs_.touch(TouchControl::Start, false, mapped_);
     arriveMapped();
@@ -261,55 +236,26 @@ void Page::hidden(bool hidden) {
 }
 
 bool Page::step() {
-    FrameInput input;
-    if (replaying()) {
-        if (game_.finished() || !cursor_->nextFrame(replayInput_)) return false;
-        input = replayInput_.nextFrame(replaySounds_.status(SoundId::Music));
-    } else {
-        input = events_.nextFrame(static_cast<float>((webNow() - clockStart_) / 1000.0), webMusicStatus());
-    }
-    const FrameOutput output = game_.step(input);
-    webPlay(output);
-    if (replaying()) replaySounds_.play(output);
-    ++steps_;
-    racing_->frame(input, output.readClock, game_.state);
-    drawPicture(game_.state, output.view, picture_);
-    racing_->decorate(picture_);
-    if (trace_) {
-        traceLine_.clear();
-        const SoundStatus music = replaying() ? replaySounds_.status(SoundId::Music) : webMusicStatus();
-        appendTraceLine(traceLine_, steps_, game_.state, output, music);
-        jsLog(traceLine_.c_str());
-    }
+    if (!runner_.runFrame()) return false;
     if (recordRun_) offerRun();
-    return !game_.finished();
+    return !runner_.finished();
 }
 
 // The player's run, once finished: kept when it is the best on these levels, and offered
 // as a link.
 void Page::offerRun() {
-    if (std::optional<Run> best = racing_->newBest()) {
+    Racing& racing = *runner_.racing();
+    if (std::optional<Run> best = racing.newBest()) {
         jsNewBest(levelsSha256_.c_str(), runLink(*best).c_str());
         best_ = std::move(best);
     }
-    if (!runOffered_ && racing_->run()) {
+    if (!runOffered_ && racing.run()) {
         runOffered_ = true;
-        jsRunFinished(runLink(*racing_->run()).c_str());
+        jsRunFinished(runLink(*racing.run()).c_str());
     }
 }
 
-void Page::present() {
-    replayPicture(picture_, kPictureWidth, kPictureHeight, canvas_);
-    // The timer over the picture's top-left corner (drawn by the page, as the desktop's).
-    const std::vector<TimerLine> lines = racing_->timerLines();
-    if (lines.empty()) return;
-    std::string json = "[";
-    for (const TimerLine& line : lines)
-        json += (json.size() > 1 ? ",{\"text\":\"" : "{\"text\":\"") + line.text + "\",\"tone\":" +
-                std::to_string(line.tone) + "}";
-    json += "]";
-    jsTimer(json.c_str());
-}
+void Page::present() { replayPicture(runner_.picture(), kPictureWidth, kPictureHeight, canvas_); }
 
 void Page::firstFrame() {
     if (ended_) return;
@@ -335,19 +281,21 @@ void Page::tick() {
 // The splits so far: [{"room","frame"}...], the frame counted from the run's start.
 std::string Page::splitsJson() const {
     std::string json;
-    if (!racing_) return json;
-    for (const Split& s : racing_->timer().splits())
+    const Racing* racing = runner_.racing();
+    if (racing == nullptr) return json;
+    for (const Split& s : racing->timer().splits())
         json += (json.empty() ? "" : ",") + std::string("{\"room\":") + std::to_string(s.room) +
-                ",\"frame\":" + std::to_string(racing_->timer().splitTime(s)) + ",\"at\":" +
+                ",\"frame\":" + std::to_string(racing->timer().splitTime(s)) + ",\"at\":" +
                 std::to_string(s.frame) + "}";
     return json;
 }
 
 std::string Page::status() const {
-    const GameState& g = game_.state;
+    const GameState& g = runner_.state();
+    const Racing* racing = runner_.racing();
     const auto flag = [](bool b) { return b ? "true" : "false"; };
-    const KeySet& held = replaying() ? replayInput_.queue().held() : events_.held();
-    return std::string("{\"steps\":") + std::to_string(steps_) + ",\"screen\":\"" +
+    const KeySet& held = replaying() ? runner_.replayInput()->queue().held() : events_.held();
+    return std::string("{\"steps\":") + std::to_string(runner_.frames()) + ",\"screen\":\"" +
            screenName(shownScreen(g)) + "\",\"level\":" + std::to_string(g.levelNumber) +
            ",\"paused\":" + flag(g.paused) + ",\"x\":" + std::to_string(g.player.x) +
            ",\"y\":" + std::to_string(g.player.y) + ",\"jumping\":" + flag(g.player.jumping) +
@@ -356,8 +304,8 @@ std::string Page::status() const {
            ",\"jump\":" + flag(held.has(key::Space)) +
            ",\"actionKey\":" + flag(held.has(key::X) || held.has(key::C)) + ",\"ended\":" + flag(ended_) +
            ",\"skips\":" + std::to_string(clock_.skips()) + ",\"levels\":\"" + levelsSha256_ +
-           "\",\"runTime\":" + std::to_string(racing_ ? racing_->timer().time(steps_) : 0) + ",\"splits\":[" +
-           splitsJson() + "],\"ghost\":" + flag(racing_ && racing_->ghostShown()) + "}";
+           "\",\"runTime\":" + std::to_string(racing ? racing->timer().time(runner_.frames()) : 0) +
+           ",\"splits\":[" + splitsJson() + "],\"ghost\":" + flag(racing && racing->ghostShown()) + "}";
 }
 
 }  // namespace quill

@@ -5,7 +5,9 @@
 // display's animation frames (the shared FrameClock), the picture of the last step drawn
 // once per animation frame; with tracing on, each frame's trace line on the console.
 // Beside the game, as on the desktop: the timer with its splits, a ghost, and the game
-// recorded as it goes (the best run and "Copy a link to this run" come from it).
+// recorded as it goes (the best run and "Copy a link to this run" come from it). Each
+// frame is the frame runner's (runner/FrameRunner.h), as on the desktop and in the
+// simulator; what is the page's own is its input, its devices and its clock.
 // When the game has quit (or the replay has run out) the page keeps the last picture and
 // offers a fresh game.
 #pragma once
@@ -15,16 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.h"
-#include "game/Picture.h"
+#include "platform/web/WebPlatform.h"
 #include "record/Racing.h"
+#include "runner/FrameRunner.h"
+#include "sim/Script.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/FrameClock.h"
 #include "toolkit/InputMap.h"
 #include "toolkit/SoundModel.h"
-#include "platform/web/WebPlatform.h"
-#include "sim/Script.h"
-#include "sim/ScriptInput.h"
 
 namespace quill {
 
@@ -106,12 +106,50 @@ public:
     std::string status() const;
 
 private:
-    bool replaying() const { return cursor_.has_value(); }
+    // The page's devices: the canvas's font and sheets, Web Audio, the page's clock. A
+    // replay hears the sound model's music, as the simulator does, so that its trace is
+    // the native one whatever the browser's audio does.
+    class Devices final : public quill::Devices {
+    public:
+        void startClock() override { clockStart = webNow(); }
+        void openWindow(std::string_view title) override { webSetTitle(title); }
+        void loadFont(const std::string& path) override { webUseFont(path); }
+        void loadSound(SoundId id, const std::string& path) override { webUseSound(id, path); }
+        void loadImage(ImageId id, const std::string& path) override { webUseImage(id, path); }
+        void play(const FrameOutput& output) override {
+            webPlay(output);
+            model.play(output);
+        }
+        SoundStatus music() const override { return replaying ? model.status(SoundId::Music) : webMusicStatus(); }
+
+        double clockStart = 0;  // the page's time (ms) when the start-up clock started
+        bool replaying = false;
+        SoundModel model;
+    };
+    // The player's input: the page's events, at most one taken a frame.
+    class LiveInput final : public InputSource {
+    public:
+        explicit LiveInput(Page& page) : page_(page) {}
+        bool next(SoundStatus music, FrameInput& input) override;
+
+    private:
+        Page& page_;
+    };
+    // Each frame's trace line on the console.
+    class ConsoleTrace final : public TraceSink {
+    public:
+        void lineAdded() override;
+    };
+
+    bool replaying() const { return devices_.replaying; }
     void useLevels(LevelNumbers levels, bool shipped);
-    // The game from start-up, on levels_ at `level` (no screens when `skipScreens`), and
-    // what goes with a fresh one: the input, the clock, the racing.
-    void begin(int level, bool skipScreens, bool recordRun);
-    void replay(Script script, double startupSeconds);
+    // What a game begun is: the player's (its run kept and offered), a replay from the
+    // title, or a route's replay from the room's start (no screens).
+    enum class Played { Player, Replay, Route };
+    // The game from start-up, on levels_ at `level`, and what goes with a fresh one: the
+    // input (for a replay the caller then hands the runner its script), the clock, the
+    // racing.
+    void begin(int level, Played played);
     std::optional<Ghost> ghostOf(GhostChoice choice) const;
     // One step of the game; false once it has ended (quit, or the replay ran out).
     bool step();
@@ -125,16 +163,13 @@ private:
     bool shippedLevels_ = true;
     std::string levelsSha256_;
     int startLevel_ = 1;
-    Game game_;
-    double clockStart_ = 0;  // the page's time (ms) when the start-up clock started
+    Devices devices_;
+    FrameRunner runner_{devices_};
+    LiveInput live_{*this};
+    ConsoleTrace console_;
     EventQueue events_;
     InputMap inputs_;
     std::vector<Event> mapped_;
-    // Replaying: the script and its input, and the sound device a replay's trace hears.
-    std::optional<Script> script_;
-    std::optional<ScriptCursor> cursor_;
-    ScriptedInput replayInput_;
-    SoundModel replaySounds_;
     // Racing: the timer, the ghost, the run recorded as it goes.
     bool timer_ = false;
     bool runReplay_ = false;  // a run link's run: its timer always shown
@@ -143,14 +178,9 @@ private:
     std::optional<Run> best_;
     std::optional<Run> ghostRun_;
     std::map<int, Script> routes_;
-    std::optional<Racing> racing_;
     bool runOffered_ = false;
-    std::string timerShown_;  // the timer's lines last drawn, as JSON
     bool trace_ = false;
-    std::string traceLine_;
-    long steps_ = 0;  // frames the game has shown
     bool ended_ = true;  // until a game or a replay begins
-    Picture picture_;
     WebCanvas canvas_;
 };
 

@@ -19,6 +19,9 @@ EM_JS(void, jsText, (const char* text, int length, double x, double y, int size,
 EM_JS(void, jsRect, (double x, double y, double width, double height, int r, int g, int b, int a), {
     Quill.drawRect(x, y, width, height, r, g, b, a);
 });
+EM_JS(double, jsTextWidth, (const char* text, int length, int size), {
+    return Quill.textWidth(UTF8ToString(text, length), size);
+});
 EM_JS(void, jsSetTitle, (const char* title, int length), { Quill.setTitle(UTF8ToString(title, length)); });
 EM_JS(void, jsUseFont, (const char* path), { Quill.useFont(UTF8ToString(path)); });
 EM_JS(void, jsUseImage, (int id, const char* path), { Quill.useImage(id, UTF8ToString(path)); });
@@ -51,6 +54,10 @@ void WebCanvas::text(std::string_view text, float x, float y, unsigned size, flo
 
 void WebCanvas::rect(float x, float y, float width, float height, Color c) {
     jsRect(x, y, width, height, c.r, c.g, c.b, c.a);
+}
+
+float WebCanvas::textWidth(std::string_view text, unsigned size) const {
+    return static_cast<float>(jsTextWidth(text.data(), static_cast<int>(text.size()), static_cast<int>(size)));
 }
 
 void webSetTitle(std::string_view title) { jsSetTitle(title.data(), static_cast<int>(title.size())); }

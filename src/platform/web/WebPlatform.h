@@ -20,6 +20,7 @@ public:
                 bool mirrored, float angle, Color color) override;
     void text(std::string_view text, float x, float y, unsigned size, float stretchY, Color color) override;
     void rect(float x, float y, float width, float height, Color color) override;
+    float textWidth(std::string_view text, unsigned size) const override;
 };
 
 // The page's side of start-up: the assets were decoded before the game started; these

@@ -68,6 +68,14 @@ const QuillDrawing = {
     c.drawImage(this.textCanvas, 0, 0);
     c.imageSmoothingEnabled = false;
   },
+  // How wide one line of text is at character size `size`, in canvas pixels, rounded up
+  // to a whole pixel (the width of the band the timer's lines stand on).
+  textWidth(text, size) {
+    if (!this.fontFamily) return 0;
+    const c = this.ctx;
+    c.font = `${size}px "${this.fontFamily}"`;
+    return Math.ceil(c.measureText(text).width);
+  },
   drawRect(x, y, width, height, r, g, b, a) {
     const c = this.ctx;
     c.setTransform(1, 0, 0, 1, 0, 0);

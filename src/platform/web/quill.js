@@ -391,23 +391,6 @@ const Quill = {
   },
 
   // --- racing -------------------------------------------------------------------------
-  // The timer's lines over the picture's top-left corner, on a dark band, at the size of
-  // the captions in play (as the desktop draws them): the time, then a line a split with
-  // its difference from the best run's (green ahead, red behind).
-  drawTimer(lines) {
-    if (!this.fontFamily) return;
-    const c = this.ctx, size = 18, lineHeight = size + 4;
-    c.setTransform(1, 0, 0, 1, 0, 0);
-    c.font = `${size}px "${this.fontFamily}"`;
-    c.textBaseline = 'alphabetic';
-    const width = Math.max(...lines.map((l) => c.measureText(l.text).width));
-    c.fillStyle = 'rgba(0,0,0,0.667)';
-    c.fillRect(0, 0, Math.ceil(width + 12), lines.length * lineHeight + 6);
-    lines.forEach((l, i) => {
-      c.fillStyle = l.tone < 0 ? 'rgb(110,230,110)' : l.tone > 0 ? 'rgb(250,110,100)' : '#fff';
-      c.fillText(l.text, 6, 3 + i * lineHeight + size);
-    });
-  },
   // The best run kept for the levels of this SHA-256 (a run link), or null.
   bestRun(sha) { return storage.get(bestKey(sha)); },
   keepBest(sha, link) {
