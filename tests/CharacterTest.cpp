@@ -35,9 +35,9 @@ struct Dress {
 const Dress kDresses[] = {
     {kLadyType, "Can you help me cross\nthe street?.", 128, 0, true},
     {kInsurerType, "I can offer you a GREAT\ndeal on life insurance!", 224, 0, true},
-    {kCoolKidType, "Heh. You'll never become as cool\nas me.", 160, 64, true},
-    {kOldFriendType, "You never call since you\nentered Tollerfest...", 192, 64, true},
-    {kPostmanType, "I have your package, sir.", 32, 96, false},
+    {kShowOffType, "Heh. You'll never become as cool\nas me.", 160, 64, true},
+    {kAuntType, "You never call since you\nentered Tollerfest...", 192, 64, true},
+    {kDeliveryClerkType, "I have your package, sir.", 32, 96, false},
     {kCatType, "            =^.^=", 128, 96, false},
     {-1, "            =^.^=", 128, 96, false},
     {7, "            =^.^=", 128, 96, false},
@@ -139,7 +139,7 @@ TEST(Character, TwoFrameAnimationByTypeFromTheFirstLanding) {
 TEST(Character, ShownCellStaysWhileFrozen) {
     const TileMap map = floorRoom();
     Character c;
-    c.setup(kCoolKidType, kSheet, 160.0f, 320.0f);
+    c.setup(kShowOffType, kSheet, 160.0f, 320.0f);
     for (int i = 0; i < 80; ++i) c.update(map);  // animating: frame 1 on show
     ASSERT_EQ(c.sprite.cell, (CellRect{160, 96, 32, 32}));
 
@@ -171,7 +171,7 @@ TEST(Character, ShownCellStaysWhileFrozen) {
 
 TEST(Character, CellPutOnAStillCharacterStays) {
     const TileMap map = floorRoom();
-    for (int type : {int{kPostmanType}, int{kCatType}, -1}) {
+    for (int type : {int{kDeliveryClerkType}, int{kCatType}, -1}) {
         Character c;
         c.setup(type, kSheet, 160.0f, 320.0f);
         for (int i = 0; i < 20; ++i) c.update(map);

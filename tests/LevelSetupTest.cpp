@@ -55,7 +55,7 @@ TEST(LevelSetup, TheFirstPlacementPutsEveryObjectOfLevelOne) {
     EXPECT_FALSE(g.cat.animated);
 
     expectAt(g.actionItem.x, g.actionItem.y, 128, 318, "item");
-    EXPECT_EQ(g.actionItem.type, kGushItem);
+    EXPECT_EQ(g.actionItem.type, kHydrantItem);
     EXPECT_EQ(g.actionItem.sprite.cell, (CellRect{160, 0, 32, 32}));
     EXPECT_TRUE(g.actionItem.visible);
     for (const Prop& piece : g.flyingPieces) {

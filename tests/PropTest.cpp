@@ -48,7 +48,7 @@ TEST(Prop, SetupActionItemByType) {
         int left, top;
         bool visible;
     };
-    const Case cases[] = {{kGushItem, 160, 0, true},     {kTurningItem, 128, 64, true},
+    const Case cases[] = {{kHydrantItem, 160, 0, true},     {kValveItem, 128, 64, true},
                           {kSpringItem, 64, 96, true},   {kFlyingPiece, 192, 0, false},
                           {4, 32, 96, true},             {-1, 32, 96, true},
                           {7, 32, 96, true},   {INT_MIN, 32, 96, true}};
@@ -96,7 +96,7 @@ TEST(Prop, SetupGoalMarker) {
 TEST(Prop, SettlesOntoTheFloorFromTwoPixelsAbove) {
     const TileMap map = mapOf(LevelBlock{}.set(6, 10, 0));
     Prop item, first, second;
-    item.setupActionItem(kSheet, kGushItem, 192.0f, 288.0f);
+    item.setupActionItem(kSheet, kHydrantItem, 192.0f, 288.0f);
     first.setupActionItem(kSheet, kFlyingPiece, 192.0f, 288.0f);
     second.setupActionItem(kSheet, kFlyingPiece, 192.0f, 288.0f);
     GoalMarker goal;
@@ -135,7 +135,7 @@ TEST(Prop, SettlesOntoTheFloorFromTwoPixelsAbove) {
 TEST(Prop, ItemInsideASolidTileNeverMoves) {
     const TileMap map = mapOf(LevelBlock{}.set(6, 10, 2).floorRow(11));
     Prop item;
-    item.setupActionItem(kSheet, kTurningItem, 192.0f, 320.0f);
+    item.setupActionItem(kSheet, kValveItem, 192.0f, 320.0f);
     for (int update = 1; update <= 100; ++update) {
         if (update == 50) item.vx = 3;
         item.update(map);
@@ -213,7 +213,7 @@ TEST(Prop, NeverLeavesTheRoom) {
     for (const Case& c : cases) {
         const TileMap map = mapOf(c.room);
         Prop p;
-        p.setupActionItem(kSheet, kGushItem, c.x, c.y);
+        p.setupActionItem(kSheet, kHydrantItem, c.x, c.y);
         p.vx = c.vx;
         p.vy = c.vy;
         float closest = 1000;

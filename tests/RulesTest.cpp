@@ -154,7 +154,7 @@ TEST(RulesSpeech, TheCatDingsOncePerLevelAndAgainOnTheNext) {
 // The action key
 
 TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
-    Scenario s({talkRoom(kLadyType, kGushItem)});
+    Scenario s({talkRoom(kLadyType, kHydrantItem)});
     settle(s);
     GameState& g = s.state();
     s.placeVodiv(224);
@@ -183,7 +183,7 @@ TEST(RulesAction, TheGushThrowsThePiecesAndPushesTheStranger) {
 }
 
 TEST(RulesAction, TheTurningItemCompletesOnTheThirtyThirdFrameHeldInReach) {
-    Scenario s({talkRoom(kLadyType, kTurningItem)});
+    Scenario s({talkRoom(kLadyType, kValveItem)});
     settle(s);
     GameState& g = s.state();
     const int solidBefore = s.solidCount();
@@ -269,7 +269,7 @@ TEST(RulesAction, TheInsurerShowsItsStartledCellOnlyWhileInTheAir) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s({room(c.strangerType, kTurningItem, 9, c.strangerRow, 7, 10, 17, 10)});
+        Scenario s({room(c.strangerType, kValveItem, 9, c.strangerRow, 7, 10, 17, 10)});
         if (c.strangerRow > 0) settle(s);
         s.placeVodiv(224);
         s.run("press X\nframes 33\n");

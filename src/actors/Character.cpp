@@ -18,9 +18,9 @@ struct Dress {
 constexpr Dress kDress[] = {
     {Line::Lady, sheet::kStrangers[kLadyType]},
     {Line::Insurer, sheet::kStrangers[kInsurerType]},
-    {Line::CoolKid, sheet::kStrangers[kCoolKidType]},
-    {Line::OldFriend, sheet::kStrangers[kOldFriendType]},
-    {Line::Postman, sheet::kStrangers[kPostmanType]},
+    {Line::ShowOff, sheet::kStrangers[kShowOffType]},
+    {Line::Aunt, sheet::kStrangers[kAuntType]},
+    {Line::DeliveryClerk, sheet::kStrangers[kDeliveryClerkType]},
     {Line::Cat, sheet::kCat},
 };
 static_assert(std::size(sheet::kStrangers) == kStrangerTypeCount, "a cell for every stranger type");

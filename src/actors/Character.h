@@ -14,9 +14,9 @@ namespace quill {
 enum CharacterType : int {
     kLadyType = 0,       // needs help crossing the street
     kInsurerType = 1,    // sells life insurance; a frozen cell of its own when the valve turns
-    kCoolKidType = 2,
-    kOldFriendType = 3,
-    kPostmanType = 4,
+    kShowOffType = 2,
+    kAuntType = 3,
+    kDeliveryClerkType = 4,
     kStrangerTypeCount = 5,  // stranger types are 0 .. 4
     kCatType = 5,
 };

@@ -18,9 +18,9 @@ enum class Line : std::uint8_t {
     Vodiv,       // what Vodiv says when he uses an item
     Lady,        // the strangers, by their type 0..4
     Insurer,
-    CoolKid,
-    OldFriend,
-    Postman,
+    ShowOff,
+    Aunt,
+    DeliveryClerk,
     Cat,         // the cat, and every stranger type outside 0..4
     Unset,       // a Character's line before it is set up
 };
@@ -43,9 +43,9 @@ constexpr std::string_view lineText(Line line) {
     case Line::Vodiv: return "I just want to be alone!";
     case Line::Lady: return "Can you help me cross\nthe street?.";
     case Line::Insurer: return "I can offer you a GREAT\ndeal on life insurance!";
-    case Line::CoolKid: return "Heh. You'll never become as cool\nas me.";
-    case Line::OldFriend: return "You never call since you\nentered Tollerfest...";
-    case Line::Postman: return "I have your package, sir.";
+    case Line::ShowOff: return "Heh. You'll never become as cool\nas me.";
+    case Line::Aunt: return "You never call since you\nentered Tollerfest...";
+    case Line::DeliveryClerk: return "I have your package, sir.";
     case Line::Cat: return "            =^.^=";
     case Line::Unset: return "I am Error.";
     }

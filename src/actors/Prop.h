@@ -22,8 +22,8 @@ constexpr float kCentreOffset = 16.0f;
 // What the action item does when used, by the type the level file gives it; a flying
 // piece is a Prop of its own type. Any other type does nothing.
 enum ItemType : int {
-    kGushItem = 0,      // throws the two pieces and knocks the stranger back
-    kTurningItem = 1,   // turns while X is held, then opens the tile under it
+    kHydrantItem = 0,      // throws the two pieces and knocks the stranger back
+    kValveItem = 1,   // turns while X is held, then opens the tile under it
     kSpringItem = 2,    // flings the stranger up
     kFlyingPiece = 3,
     kWorkingItemTypes = 3,  // types 0 .. 2 act when used

@@ -66,7 +66,7 @@ void Game::useItem(StepIO& io) {
     Prop& actionItem = s.actionItem;
     auto& flyingPieces = s.flyingPieces;
     switch (actionItem.type) {
-    case kGushItem:  // the gush: throws the pieces left and pushes the stranger up and left
+    case kHydrantItem:  // the gush: throws the pieces left and pushes the stranger up and left
         showLine(kVodivColor, player.speech, player.x, player.y);
         io.send(SoundId::Gush, SoundAction::Play);
         flyingPieces[0].vx = kFirstPieceVx;
@@ -79,7 +79,7 @@ void Game::useItem(StepIO& io) {
         stranger.vx = stranger.vx + kGushPushVx;
         stranger.vy = stranger.vy + kGushPushVy;
         break;
-    case kTurningItem: {  // the turning item: opens the tile under its centre when turned far enough
+    case kValveItem: {  // the turning item: opens the tile under its centre when turned far enough
         showLine(kVodivColor, player.speech, player.x, player.y);
         float& angle = actionItem.sprite.angle;
         angle = angle - kTurnStep;

@@ -173,7 +173,7 @@ CheckResult checkLevelText(const std::string& text, const SheetCells* sheet) {
         };
         const Placed placed[] = {
             {"the stranger", 3, false},
-            {"the action item", 5, itemType.value.has_value() && (*itemType.value) == kTurningItem},
+            {"the action item", 5, itemType.value.has_value() && (*itemType.value) == kValveItem},
             {"the cat", 7, false},
         };
         for (const Placed& p : placed) {

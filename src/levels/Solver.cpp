@@ -264,7 +264,7 @@ std::vector<std::pair<float, float>> pathToRest(Body body, const TileMap& map) {
 // The tiles the turning item may open: the one under its centre at each place of its fall.
 Layout tilesItemMayOpen(const GameState& start) {
     Layout may;
-    if (start.actionItem.type != kTurningItem) return may;
+    if (start.actionItem.type != kValveItem) return may;
     Prop item = start.actionItem;
     constexpr int kRestUpdates = 2000;
     for (int i = 0; i <= kRestUpdates; ++i) {
@@ -682,7 +682,7 @@ private:
     }
 
     static int turnsLeft(const GameState& g) {
-        if (g.actionItem.type != kTurningItem) return 1;
+        if (g.actionItem.type != kValveItem) return 1;
         const float angle = g.actionItem.sprite.angle;
         const int done = angle == 0 ? 0 : static_cast<int>(std::lround((360.0f - angle) / kTurnStep));
         return std::max(1, kTurnFrames - done);
@@ -714,7 +714,7 @@ private:
         m->now = now.model.get();
         TileMap afterMap = map;
         int column = 0, row = 0;
-        if (!used && item.type == kTurningItem && tileUnderCentre(item.x, item.y, column, row))
+        if (!used && item.type == kValveItem && tileUnderCentre(item.x, item.y, column, row))
             afterMap.at(column, row).solid = false;
         ModelMaps& after = modelFor(solidTiles(afterMap));
         m->after = after.model.get();

@@ -100,7 +100,7 @@ TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
         // A turning item opens the tile it sits in. That tile is solid but drawn as
         // background (code 3), so the item itself is what the player sees in the way,
         // and once it has turned the way shows open.
-        if (l.itemType == quill::kTurningItem) {
+        if (l.itemType == quill::kValveItem) {
             EXPECT_EQ(l.code(l.itemColumn, l.itemRow), 3) << "the turning item's tile";
         }
     }
@@ -166,10 +166,10 @@ std::set<Cell> cellsDrawn(const std::vector<LevelBlock>& levels) {
         cells.insert(figure.base);
         if (figure.breathes) cells.insert(figure.base.down(1));
         switch (l.itemType) {
-            case quill::kGushItem:
+            case quill::kHydrantItem:
                 cells.insert({layout::kHydrant, layout::kHydrantGushing, layout::kSplash});
                 break;
-            case quill::kTurningItem:
+            case quill::kValveItem:
                 cells.insert(layout::kValve);
                 if (l.strangerType == quill::kInsurerType) cells.insert(layout::kInsurerStartled);
                 break;

@@ -973,11 +973,11 @@ sf::Image paintSheet() {
     paintSeller(sheet, stranger(quill::kInsurerType), 0, false);
     paintSeller(sheet, stranger(quill::kInsurerType).down(1), 1, false);
     paintSeller(sheet, layout::kInsurerStartled, 0, true);
-    paintShowOff(sheet, stranger(quill::kCoolKidType), 0);
-    paintShowOff(sheet, stranger(quill::kCoolKidType).down(1), 1);
-    paintAunt(sheet, stranger(quill::kOldFriendType), 0);
-    paintAunt(sheet, stranger(quill::kOldFriendType).down(1), 1);
-    paintClerk(sheet, stranger(quill::kPostmanType));
+    paintShowOff(sheet, stranger(quill::kShowOffType), 0);
+    paintShowOff(sheet, stranger(quill::kShowOffType).down(1), 1);
+    paintAunt(sheet, stranger(quill::kAuntType), 0);
+    paintAunt(sheet, stranger(quill::kAuntType).down(1), 1);
+    paintClerk(sheet, stranger(quill::kDeliveryClerkType));
     paintCat(sheet, layout::kCat.base);
     // Props.
     paintHydrant(sheet, layout::kHydrant, false);

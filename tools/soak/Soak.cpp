@@ -221,7 +221,7 @@ void checkFrame(const GameState& g, bool shippedLevels, std::vector<std::string>
                                    (t.solid ? "set" : "clear"));
             if (solidCode && !t.solid) ++opened;
         }
-    if (opened > 1 || (opened == 1 && !(g.goalMarker.itemUsed && g.actionItem.type == kTurningItem)))
+    if (opened > 1 || (opened == 1 && !(g.goalMarker.itemUsed && g.actionItem.type == kValveItem)))
         problems.push_back(std::to_string(opened) + " solid tiles opened");
 }
 
