@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and scenario tests, the tools' tests and
 # the end-to-end tests in a real window under Xvfb.
-# Installs the Debian packages it needs first (apt-get; sudo when not root).
+# Installs the Debian packages it needs first (apt-get; sudo when not root). It shares the
+# build folder with ./run.sh (which builds only the game in it).
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
 ensure_packages $(sed 's/#.*//' tools/test-packages.txt)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 ALSOFT_DRIVERS=null ctest --output-on-failure -j"$(nproc)" "$@"
