@@ -234,14 +234,14 @@ TEST(BestRun, TheBestRunIsKeptWhenItIsFasterAndChecksOut) {
     RacingOptions first;
     first.timer = true;
     first.levelsSha256 = sha;
-    EXPECT_FALSE(loadBestRun(sha).has_value());
+    EXPECT_FALSE(loadBestRun(sha).run.has_value());
     const auto [kept, lines] = play(first, load(kRoot + "/examples/whole-game.rec"));
     ASSERT_TRUE(kept.has_value()) << "the first whole run is the best";
     EXPECT_EQ(verifyRun(*kept, shipped()).kind, RunVerdict::Kind::Verified);
     std::string error;
     ASSERT_TRUE(saveBestRun(*kept, error)) << error;
     EXPECT_EQ(bestRunPath(sha), dir.path().string() + "/quillibrant/best/" + sha + ".run");
-    const std::optional<quill::Run> loaded = loadBestRun(sha);
+    const std::optional<quill::Run> loaded = loadBestRun(sha).run;
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->splits, kept->splits);
     EXPECT_EQ(lines.size(), 7u) << "the time and six splits";
@@ -252,6 +252,68 @@ TEST(BestRun, TheBestRunIsKeptWhenItIsFasterAndChecksOut) {
     EXPECT_FALSE(notBetter.has_value()) << "the same time is no new best";
     ASSERT_EQ(compared.size(), 7u);
     EXPECT_NE(compared[2].text.find("+0.00 s"), std::string::npos) << compared[2].text;
+    unsetenv("XDG_DATA_HOME");
+}
+
+// A kept best that this game cannot take is never lost: it is moved aside once, under a
+// name that says why, byte for byte, the player is told, and a new best is kept beside it.
+TEST(BestRun, AFileThatIsNoBestRunIsKeptAsideNeverReplaced) {
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    const std::string sha = levelsSha256(shipped());
+    const std::string path = bestRunPath(sha);
+    const quill::Run whole = runOf(load(kRoot + "/examples/whole-game.rec"), shipped(), false);
+    const std::string link = runLink(whole);
+    std::string changed = link;
+    changed[40] = changed[40] == 'A' ? 'B' : 'A';
+    testlevels::LevelBlock other;
+    other.floorRow(10);
+    quill::Run elsewhere = whole;
+    elsewhere.header.levelsSha256 = levelsSha256(levelNumbers(testlevels::format({other})));
+    const quill::Run part = runOf(load(kRoot + "/examples/level3.txt"), shipped(), false);
+    struct Case {
+        const char* name;
+        std::string text;    // the file's bytes ("" with `folder`: a folder in its place)
+        bool folder;
+        const char* aside;   // the name it is kept under
+    } cases[] = {
+        {"cut short", link.substr(0, link.size() / 2) + "\n", false, ".broken"},
+        {"one character changed", changed + "\n", false, ".broken"},
+        {"not a link at all", "hello\n", false, ".broken"},
+        {"a later version", "7" + link.substr(1) + "\n", false, ".later-version"},
+        {"a run on other levels", runLink(elsewhere) + "\n", false, ".other-levels"},
+        {"not a whole run", runLink(part) + "\n", false, ".not-whole"},
+        {"a folder", "", true, ".unreadable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path() / "quillibrant");
+        fs::create_directories(fs::path(path).parent_path());
+        if (c.folder) fs::create_directory(path);
+        else std::ofstream(path, std::ios::binary) << c.text;
+        std::ofstream(path + ".new") << "half";
+        const KeptBest kept = loadBestRun(sha);
+        EXPECT_FALSE(kept.run.has_value());
+        EXPECT_NE(kept.note.find(path + c.aside), std::string::npos) << kept.note;
+        EXPECT_FALSE(fs::exists(path + ".new")) << "a save's leftover is removed";
+        if (c.folder) EXPECT_TRUE(fs::is_directory(path + c.aside));
+        else EXPECT_EQ(readLevelText(path + c.aside).value_or("?"), c.text) << "kept byte for byte";
+        // The next whole run is kept beside it; the one moved aside stays; the next start
+        // finds the new best and says nothing.
+        std::string error;
+        ASSERT_TRUE(saveBestRun(whole, error)) << error;
+        EXPECT_TRUE(fs::exists(path + c.aside));
+        const KeptBest next = loadBestRun(sha);
+        EXPECT_TRUE(next.run.has_value());
+        EXPECT_EQ(next.note, "");
+    }
+    // Kept aside once: a second file that cannot be read takes the next name, and the
+    // first stays as it was.
+    std::ofstream(path) << "first\n";
+    EXPECT_NE(loadBestRun(sha).note.find(path + ".broken"), std::string::npos);
+    std::ofstream(path) << "again\n";
+    EXPECT_NE(loadBestRun(sha).note.find(path + ".broken.2"), std::string::npos);
+    EXPECT_EQ(readLevelText(path + ".broken").value_or("?"), "first\n");
     unsetenv("XDG_DATA_HOME");
 }
 

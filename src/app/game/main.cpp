@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
     racing.timer = timer;
     racing.levelsSha256 = quill::levelsSha256(levels);
     racing.startLevel = session.startLevel();
-    racing.best = quill::loadBestRun(racing.levelsSha256);
+    quill::KeptBest best = quill::loadBestRun(racing.levelsSha256);
+    if (!best.note.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, best.note.c_str());
+    racing.best = std::move(best.run);
     if (!ghost.empty() && !ghostOf(ghost, levels, racing)) return 2;
     quill::SfmlPlatform platform(window);
     session.run(platform, paths, std::move(racing));
