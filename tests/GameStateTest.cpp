@@ -46,7 +46,7 @@ public:
         add(name, v.halfWidth);
         add(name, v.halfHeight);
     }
-    void sprite(const Sprite& s, bool) {
+    void sprite(const Sprite& s, Angle) {
         add("sprite.image", s.image);
         add("sprite.cell.left", s.cell.left);
         add("sprite.cell.top", s.cell.top);

@@ -16,7 +16,7 @@
 //   v.screen(name, state)              the screen on show: title, intro, play or ending
 //   v.event(name, event)               the last event taken, by name, or null
 //   v.view(name, view)                 the camera as [centre x, centre y, half width, half height]
-//   v.sprite(sprite, angle)            an actor's look: "angle" (when asked) and "cell" [left, top]
+//   v.sprite(sprite, angle)            an actor's look: "angle" (Angle::Traced) and "cell" [left, top]
 //   v.line(name, line)                 a line of text, written out
 //   v.color(name, color)               [r, g, b, a]
 //   v.frameOutput()                    where the trace writes what the frame sent out
@@ -27,6 +27,11 @@
 #include "game/GameState.h"
 
 namespace quill {
+
+// Whether a sprite's angle is traced (only the action item turns) or only hashed.
+enum class Angle : bool { Hidden, Traced };
+// The action item traces its type and angle; the flying pieces, Props too, neither.
+enum class PropFields : bool { Piece, Item };
 
 template <typename V>
 void visitTileHeader(V& v, const TileMap& m) {
@@ -71,17 +76,17 @@ void visitCharacter(V& v, const Character& c) {
     v.hidden("jumpFramesMax", c.jumpFramesMax);
     v.hidden("cellLeft", c.cellLeft);
     v.hidden("cellTop", c.cellTop);
-    v.sprite(c.sprite, false);
+    v.sprite(c.sprite, Angle::Hidden);
     v.line("speech", c.speech);
 }
 
 template <typename V>
-void visitProp(V& v, const Prop& p, bool traceType, bool traceAngle) {
-    if (traceType) v.field("type", p.type);
+void visitProp(V& v, const Prop& p, PropFields fields) {
+    if (fields == PropFields::Item) v.field("type", p.type);
     else v.hidden("type", p.type);
     visitBody(v, p.x, p.y, p.vx, p.vy);
     v.field("visible", p.visible);
-    v.sprite(p.sprite, traceAngle);
+    v.sprite(p.sprite, fields == PropFields::Item ? Angle::Traced : Angle::Hidden);
 }
 
 // Every field of `s`, in the trace's order.
@@ -115,7 +120,7 @@ void visitState(V& v, const GameState& s) {
     v.field("animTicks", p.animTicks);
     v.hidden("jumpFramesMax", p.jumpFramesMax);
     v.hidden("speech", p.speech);
-    v.sprite(p.sprite, false);
+    v.sprite(p.sprite, Angle::Hidden);
     v.end();
 
     v.begin("stranger");
@@ -126,12 +131,12 @@ void visitState(V& v, const GameState& s) {
     v.end();
 
     v.begin("item");
-    visitProp(v, s.actionItem, true, true);
+    visitProp(v, s.actionItem, PropFields::Item);
     v.end();
     v.beginList("pieces");
     for (const Prop& piece : s.flyingPieces) {
         v.begin(nullptr);
-        visitProp(v, piece, false, false);
+        visitProp(v, piece, PropFields::Piece);
         v.end();
     }
     v.endList();
@@ -140,7 +145,7 @@ void visitState(V& v, const GameState& s) {
     v.begin("goal");
     visitBody(v, g.x, g.y, g.vx, g.vy);
     v.field("itemUsed", g.itemUsed);
-    v.sprite(g.sprite, false);
+    v.sprite(g.sprite, Angle::Hidden);
     v.end();
 
     v.begin("caption");

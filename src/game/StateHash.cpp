@@ -30,7 +30,7 @@ public:
         add(e.key);
     }
     void view(const char*, const View& v) { add(v); }
-    void sprite(const Sprite& s, bool) {
+    void sprite(const Sprite& s, Angle) {
         add(s.image);
         add(s.cell.left);
         add(s.cell.top);

@@ -18,14 +18,14 @@ bool ReplayInput::next(SoundStatus music, FrameInput& input) {
 }
 
 std::optional<ReplayPlan> readReplay(const std::string& path, const std::string& levelsName,
-                                     const LevelNumbers& levels, int askedStartLevel, bool force,
+                                     const LevelNumbers& levels, int askedStartLevel, Force force,
                                      std::string& error) {
     std::optional<Script> script = loadScript(path, error);
     if (!script) return std::nullopt;
     ReplayPlan plan;
     plan.startLevel = askedStartLevel == 0 ? 1 : askedStartLevel;
     if (const auto& header = script->recording) {
-        if (!force && !recordingFitsLevels(*header, path, levelsName, levels, error)) return std::nullopt;
+        if (force == Force::No && !recordingFitsLevels(*header, path, levelsName, levels, error)) return std::nullopt;
         if (askedStartLevel != 0 && askedStartLevel != header->startLevel) {
             error = path + ": a recording begins on the level it was made on (" + std::to_string(header->startLevel) +
                     "); a start level does not go with it";

@@ -62,12 +62,14 @@ struct ReplayPlan {
     Script script;
     int startLevel = 1;
 };
+// Whether a recording made on other levels plays all the same (`--force`).
+enum class Force : bool { No, Yes };
 // Reads the script at `path` for a game on `levels` (called `levelsName` in messages)
 // asked to begin on `askedStartLevel` (0: not asked). A recording of other levels is
-// refused unless `force`, and so is a start level beside a recording. Nothing, with
+// refused unless forced, and so is a start level beside a recording. Nothing, with
 // `error` set to one line naming the file, when it cannot be played.
 std::optional<ReplayPlan> readReplay(const std::string& path, const std::string& levelsName,
-                                     const LevelNumbers& levels, int askedStartLevel, bool force,
+                                     const LevelNumbers& levels, int askedStartLevel, Force force,
                                      std::string& error);
 
 // Where a frame's trace line goes (the simulator's standard output, the desktop's trace

@@ -174,8 +174,8 @@ public:
         number(v.halfHeight);
         put(']');
     }
-    void sprite(const Sprite& s, bool angle) {
-        if (angle) field("angle", s.angle);
+    void sprite(const Sprite& s, Angle angle) {
+        if (angle == Angle::Traced) field("angle", s.angle);
         key("cell");
         put('[');
         integer(s.cell.left);

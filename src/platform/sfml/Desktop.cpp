@@ -120,7 +120,7 @@ bool DesktopGame::open(const DesktopFiles& files, const std::string& levelsName,
     if (!files.replay.empty()) {
         // A plain script plays as `quillibrant-sim --screens` plays it: from the title, the
         // clock at 0 s.
-        std::optional<ReplayPlan> plan = readReplay(files.replay, levelsName, levels, startLevel, files.force, error);
+        std::optional<ReplayPlan> plan = readReplay(files.replay, levelsName, levels, startLevel, files.force ? Force::Yes : Force::No, error);
         if (!plan) return false;
         startLevel_ = plan->startLevel;
         replay_ = std::move(plan->script);

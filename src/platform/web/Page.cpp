@@ -33,9 +33,9 @@ EM_JS(char*, jsBestRun, (const char* sha), {
 
 }  // namespace
 
-void Page::useLevels(LevelNumbers levels, bool shipped) {
+void Page::useLevels(LevelNumbers levels, Levels which) {
     levels_ = std::move(levels);
-    shippedLevels_ = shipped;
+    shippedLevels_ = which == Levels::Shipped;
     levelsSha256_ = quill::levelsSha256(levels_);
     // The best run kept for these levels (a run link, from the browser's storage); a text
     // that is no whole run on them is passed over.
@@ -44,12 +44,12 @@ void Page::useLevels(LevelNumbers levels, bool shipped) {
     std::free(link);
 }
 
-void Page::useShippedLevels() { useLevels(readLevelNumbers(AssetPaths().levels), true); }
+void Page::useShippedLevels() { useLevels(readLevelNumbers(AssetPaths().levels), Levels::Shipped); }
 
 bool Page::useLevelLink(const std::string& text, std::string& problem) {
     std::optional<LevelNumbers> levels = readLevelLink(text, problem);
     if (!levels) return false;
-    useLevels(std::move(*levels), false);
+    useLevels(std::move(*levels), Levels::Carried);
     return true;
 }
 
@@ -125,7 +125,8 @@ void Page::startGame() { begin(startLevel_, Played::Player); }
 
 bool Page::startReplay(const std::string& path, std::string& error) {
     const std::string levelsName = shippedLevels_ ? "the shipped levels" : "the level link";
-    std::optional<ReplayPlan> plan = readReplay(path, levelsName, levels_, startLevel_ == 1 ? 0 : startLevel_, false, error);
+    std::optional<ReplayPlan> plan =
+        readReplay(path, levelsName, levels_, startLevel_ == 1 ? 0 : startLevel_, Force::No, error);
     if (!plan) return false;
     begin(plan->startLevel, Played::Replay);
     runner_.replay(std::move(plan->script));
@@ -135,7 +136,7 @@ bool Page::startReplay(const std::string& path, std::string& error) {
 bool Page::startRun(const std::string& link, std::string& error) {
     std::optional<Run> run = readRunLink(link, error);
     if (!run) return false;
-    if (run->levels) useLevels(*run->levels, false);
+    if (run->levels) useLevels(*run->levels, Levels::Carried);
     if (run->header.levelsSha256 != levelsSha256_) {
         error = run->levels ? "the levels the link carries are not the ones it names"
                             : "the run was made on other levels than this game's, and does not carry them";

@@ -142,7 +142,9 @@ private:
     };
 
     bool replaying() const { return devices_.replaying; }
-    void useLevels(LevelNumbers levels, bool shipped);
+    // The shipped levels, or a link's (a level link's, or those a run link carries).
+    enum class Levels { Shipped, Carried };
+    void useLevels(LevelNumbers levels, Levels which);
     // What a game begun is: the player's (its run kept and offered), a replay from the
     // title, or a route's replay from the room's start (no screens).
     enum class Played { Player, Replay, Route };
