@@ -212,10 +212,10 @@ test('framed by the level editor, Esc and the back button ask to go back to it',
     assert.equal(await frame.$eval('#leave', (b) => b.hidden), false, 'the back button shows');
     await frame.click('#screen');
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => asked.length === 1);
+    await page.waitForFunction(() => window.asked.length === 1);
     await frame.click('#leave');
-    await page.waitForFunction(() => asked.length === 2);
-    assert.deepEqual(await page.evaluate(() => asked), [{ quillibrant: 'leave' }, { quillibrant: 'leave' }]);
+    await page.waitForFunction(() => window.asked.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.asked), [{ quillibrant: 'leave' }, { quillibrant: 'leave' }]);
   }, { waitForGame: false });
   // Elsewhere (a page of its own, or another site's frame) there is no editor to go back to.
   await withPage(base, async (page) => {

@@ -46,8 +46,9 @@ const timeOf = (page, screen) => page.waitForFunction(
   (s) => Quill.status().screen === s && performance.now() - Quill.firstFrameAt,
   { polling: 'raf', timeout: 30000 }, screen).then((h) => h.jsonValue());
 // The music's state, by the game's own numbers (the page has them from the game).
-const music = (page) => page.evaluate(() => ({ ...Quill.soundState(MUSIC),
-                                                paused: SOUND_PAUSED, playing: SOUND_PLAYING }));
+const music = (page) => page.evaluate(() => ({ ...Quill.soundState(Quill.constants.music),
+                                                paused: Quill.constants.sound.Paused,
+                                                playing: Quill.constants.sound.Playing }));
 // The canvas's own pixels (640 x 384 RGBA), as an array of bytes.
 const canvasPixels = (page) => page.evaluate(() =>
   Array.from(Quill.ctx.getImageData(0, 0, 640, 384).data));
