@@ -371,6 +371,7 @@ test('mute and fullscreen buttons; the mute is kept for the next visit; a storag
     await again.waitForFunction(() => typeof Quill !== 'undefined' && Quill.output !== null);
     assert.deepEqual(await again.evaluate(() => [Quill.muted, Quill.output.gain.value]), [true, 0]);
     await again.keyboard.press('KeyM');
+    await again.waitForFunction(() => Quill.muted === false, { polling: 10, timeout: 10000 });
     assert.deepEqual(await again.evaluate(() => [Quill.muted, localStorage.getItem('quillibrant.muted')]), [false, '0']);
     await again.close();
     // Fullscreen, and back: the whole page, and no pause (as the desktop's fullscreen),
@@ -396,7 +397,8 @@ test('mute and fullscreen buttons; the mute is kept for the next visit; a storag
   // A private window's storage: every use of it throws.
   await withPage(base, async (page, record) => {
     await page.keyboard.press('KeyM');
-    assert.equal(await page.evaluate(() => Quill.muted), true, 'M mutes all the same');
+    await page.waitForFunction(() => Quill.muted === true, { polling: 10, timeout: 10000 })
+      .catch(() => assert.fail('M mutes all the same'));
     await page.keyboard.press('Enter');
     await until(page, (s) => s.screen === 'play', 'play');
     await page.keyboard.down('ArrowRight');
@@ -449,7 +451,7 @@ test('in another origin\'s frame: a click gives the game the keyboard, the arrow
     const frameBox = await page.$eval('#game', (e) => e.getBoundingClientRect().toJSON());
     const canvas = await frame.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
     await page.mouse.click(frameBox.x + canvas.x + canvas.width / 2, frameBox.y + canvas.y + canvas.height / 2);
-    assert.equal(await frame.evaluate(() => document.hasFocus()), true);
+    await frame.waitForFunction(() => document.hasFocus(), { polling: 10, timeout: 10000 });
     await page.keyboard.press('Enter');
     await until(frame, (s) => s.screen === 'play', 'play in the frame');
     for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']) {
