@@ -101,8 +101,8 @@ extern "C" {
 // picture, the sheet's cell size, the header's order, the tile codes (in the palette's
 // order, and the ground's, the wall's and the background's), the sheet rows of the rooms'
 // looks, the strangers, the items and the cat, with their sheet cells; and the files the
-// editor fetches as the game reads them: the sprite sheet (with the images the game's
-// drawing names it by), the font and the shipped level file.
+// editor fetches as the game reads them: the sprite sheet (and the image numbers the
+// game's drawing names its copies by), the font and the shipped level file.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
     namespace sheet = quill::sheet;
     using quill::ImageId;
@@ -113,9 +113,9 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
              "],\"levels\":" + std::to_string(quill::kLastLevel) +
              ",\"header\":[\"tileRow\",\"strangerType\",\"itemType\",\"strangerColumn\",\"strangerRow\","
              "\"itemColumn\",\"itemRow\",\"catColumn\",\"catRow\"]" +
-             ",\"images\":[{\"id\":" + std::to_string(static_cast<int>(ImageId::ActorSheet)) +
-             ",\"path\":" + quoted(paths.sprites) + "},{\"id\":" + std::to_string(static_cast<int>(ImageId::TileSheet)) +
-             ",\"path\":" + quoted(paths.sprites) + "}],\"sprites\":" + quoted(paths.sprites) +
+             ",\"sprites\":" + quoted(paths.sprites) + ",\"sheetImages\":[" +
+             std::to_string(static_cast<int>(ImageId::ActorSheet)) + "," +
+             std::to_string(static_cast<int>(ImageId::TileSheet)) + "]" +
              ",\"font\":" + quoted(paths.font) + ",\"levelFile\":" + quoted(quill::kLevelFile) +
              ",\"ground\":" + std::to_string(kGroundCode) + ",\"wall\":" + std::to_string(kWallCode) +
              ",\"background\":" + std::to_string(kBackgroundCode);

@@ -28,8 +28,8 @@ import { startSolver } from './verdict.js';
 window.Quill = drawingCalls(roomDrawing);
 
 // The game's sprite sheet and font, decoded as the game page decodes them, from the files
-// the C++ names (the page asked for them at once, with preload links): the sheet (or
-// {failed}), and the font's family (or null).
+// the C++ names (the page asked for the sheet at once, with a preload link, and for the
+// font with its own style): the sheet (or {failed}), and the font's family (or null).
 function loadAssets() {
   const sheet = fetch(versioned(editor.kinds.sprites)).then((r) => {
     if (!r.ok) throw new Error(`the server answered ${r.status}`);
@@ -88,7 +88,7 @@ async function start() {
     say(`The game's sprite sheet cannot be read (${sheet.failed.message || sheet.failed}): the room is drawn without its pictures.`);
   } else {
     editor.sheet = sheet;
-    for (const { id } of editor.kinds.images) roomDrawing.sheets[id] = sheet;  // the game's copies of the sheet
+    for (const id of editor.kinds.sheetImages) roomDrawing.sheets[id] = sheet;  // the game's copies of the sheet
     useSheet(sheet);
   }
   build();

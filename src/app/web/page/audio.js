@@ -12,7 +12,7 @@ const MUTED_KEY = 'quillibrant.muted';
 // The page's copy of a sound of the assets folder.
 const soundCopy = (path) => versioned(`sounds/${path.replace(/^.*\//, '').replace(/\.[^.]*$/, '')}.webm`);
 
-export const audio = {
+const audio = {
   context: null,  // the AudioContext, after the first frame
   output: null,   // every sound goes through it (its gain is the mute)
   meter: null,    // listens to `output`
@@ -161,6 +161,9 @@ export function showMute() {
   $('mute').setAttribute('aria-pressed', String(audio.muted));
   $('mute').title = audio.muted ? 'Sound on (M)' : 'Mute (M)';
 }
+
+// What the page's audio holds, for the tests (through main.js's Quill).
+export { audio as state };
 
 // Every sound stopped (a fresh game).
 export function stopAll() {
