@@ -2,9 +2,9 @@
 // file the maker edits (levels/LevelDocument.h), the checker's problems on their cells,
 // the goal marker's resting place, what the game's things are called and where the sheet
 // shows them, level links, and the room drawn by the game's own drawing on the editor's
-// canvas. The editor's script (main.js and its modules, beside this) calls the functions below; those that answer,
-// answer in JSON (valid until the next call). The solver's verdict comes from the level
-// tools' worker (solver-worker.js).
+// canvas. The editor's script (main.js and its modules, beside this) calls the functions
+// below; those that answer, answer in JSON (valid until the next call). The solver's
+// verdict comes from the level tools' worker (solver-worker.js).
 #include <emscripten.h>
 
 #include <cstdio>

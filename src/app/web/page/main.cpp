@@ -1,5 +1,6 @@
 // main.cpp (the page) — the game in a browser page: the page's script (main.js and its
-// modules, beside this) calls the functions below, and main starts the game with what the page's address asks:
+// modules, beside this) calls the functions below, and main starts the game with what the
+// page's address asks:
 //   --levels-link TEXT   the levels of a level link (#levels=TEXT) in place of the shipped ones
 //   --start-level N      play begins on level N (&start=N)
 //   --replay FILE        a replay of a script (?replay=URL)
