@@ -82,7 +82,7 @@ async function settled(context, base) {
     console.log(`navigation to the first title frame, first visit: median ${median(visits.first).toFixed(1)} ms` +
                 ` (${range(visits.first)} over ${LOADS} loads); the picture and font decoded at` +
                 ` ${median(visits.decoded).toFixed(1)} ms` +
-                (visits.sounds[0] == null ? '' : `, the sounds at ${median(visits.sounds).toFixed(1)} ms`));
+                ((visits.sounds[0] ?? null) === null ? '' : `, the sounds at ${median(visits.sounds).toFixed(1)} ms`));
     console.log(`navigation to the first title frame, return visit (the service worker's copy): median` +
                 ` ${median(visits.back).toFixed(1)} ms (${range(visits.back)})`);
     figure('web page, first title frame after navigation, first visit', `${median(visits.first).toFixed(0)} ms median of ${LOADS}`, '≤ 250 ms');

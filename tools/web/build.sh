@@ -7,8 +7,8 @@
 #   BUILD_DIR/quillibrant-sim.js the simulator as WebAssembly, for Node
 # Installs what it needs first (Debian packages with apt-get, through sudo when not root:
 # Emscripten, Node.js, ffmpeg for the sounds' copies, imagemagick for the icons, Chromium
-# for the tests; then terser, which minifies the page's script, and the tests'
-# puppeteer-core from tools/web's lockfile with npm ci).
+# for the tests; then from tools/web's lockfile with npm ci: esbuild and terser, which
+# bundle and minify the pages' scripts, ESLint, and the tests' puppeteer-core).
 #   tools/web/build.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,10 +20,8 @@ command -v npm >/dev/null || ensure_packages npm
 # Debian's emcc runs its JavaScript optimizer with the system node, which finds Debian's
 # acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if [ ! -d "$root/tools/web/node_modules/terser" ] ||
-   [ "$root/tools/web/package-lock.json" -nt "$root/tools/web/node_modules/.package-lock.json" ]; then
-  (cd "$root/tools/web" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+source "$root/tools/web/node-modules.sh"
+web_node_modules
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillibrant-page quillibrant-sim

@@ -492,7 +492,10 @@ test('play: P opens the room in the game page in a frame; the game page\'s leave
     const nativeLink = execFileSync(QUILL_CHECK, ['--link', file]).toString().trim();
     assert.equal(link, nativeLink, 'the link of the whole file, as the native tool makes it');
     const frame = await (await page.$('#play-frame')).contentFrame();
-    await frame.waitForFunction(() => document.readyState === 'complete');
+    // The game in the frame, playing the room.
+    const gameRuns = () => frame.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0,
+                                                 { polling: 50, timeout: 60000 });
+    await gameRuns();
     // A leave message from anywhere but the game's frame is not the game's.
     await page.evaluate(() => window.postMessage({ quillibrant: 'leave' }, '*'));
     await sleep(200);
@@ -508,16 +511,18 @@ test('play: P opens the room in the game page in a frame; the game page\'s leave
     // The button, and the editor's own Esc.
     await page.click('#play-it');
     await page.waitForFunction(() => !document.getElementById('play').hidden);
+    await gameRuns();
     await page.click('#play-back');
     await page.waitForFunction(() => document.getElementById('play').hidden);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'play-it');
     await page.click('#play-it');
     await page.waitForFunction(() => !document.getElementById('play').hidden);
+    await gameRuns();
     await page.focus('#play-back');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.getElementById('play').hidden);
     assert.deepEqual(await state(page), before);
-  }, { fine: /^request failed: .*\/index\.html#levels=/ });  // the game left before it had loaded
+  }, { fine: /^request failed: .* \(net::ERR_ABORTED\)$/ });  // what the game still loaded as it was left
 });
 
 test('a phone: the room fits the screen, paints by touch, and nothing is wider than the screen', async () => {

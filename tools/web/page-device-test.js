@@ -112,7 +112,7 @@ const layout = (page) => page.evaluate(() => {
     e.getClientRects().length > 0;
   const bar = document.getElementById('bar');
   return {
-    W: innerWidth, H: innerHeight, dpr: devicePixelRatio, picture: PICTURE,
+    W: innerWidth, H: innerHeight, dpr: devicePixelRatio, picture: Quill.constants.picture,
     scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
              document.body.scrollWidth, document.body.scrollHeight],
     canvas: box(document.getElementById('screen')),
@@ -264,7 +264,7 @@ test('touch controls play the whole game, several fingers at once; a tap is a cl
   await withPage(`${base}?trace=1`, async (page, record) => {
     const cdp = await page.createCDPSession();
     const hand = fingers(page, cdp);
-    const steps = (count) => page.evaluate((c) => { testClock.steps(c); return Quill.status(); }, count);
+    const steps = (count) => page.evaluate((c) => { window.testClock.steps(c); return Quill.status(); }, count);
     const held = (s) => ['left', 'right', 'jump', 'actionKey'].filter((k) => s[k]).join(' ');
     const want = new Set();
     const name = { Left: 'left', Right: 'right', Jump: 'jump', Action: 'actionKey' };
@@ -317,7 +317,7 @@ test('touch: the intro skips on a tap, a tap in play is only a click, fingers sl
   await withPage(`${base}?trace=1`, async (page, record) => {
     const cdp = await page.createCDPSession();
     const hand = fingers(page, cdp);
-    const steps = (count) => page.evaluate((c) => { testClock.steps(c); return Quill.status(); }, count);
+    const steps = (count) => page.evaluate((c) => { window.testClock.steps(c); return Quill.status(); }, count);
     let s = await steps(4.2 * 120);
     assert.equal(s.screen, 'intro');
     await tap(page, cdp, '#screen');
@@ -371,6 +371,7 @@ test('mute and fullscreen buttons; the mute is kept for the next visit; a storag
     await again.waitForFunction(() => typeof Quill !== 'undefined' && Quill.output !== null);
     assert.deepEqual(await again.evaluate(() => [Quill.muted, Quill.output.gain.value]), [true, 0]);
     await again.keyboard.press('KeyM');
+    await again.waitForFunction(() => Quill.muted === false, { polling: 10, timeout: 10000 });
     assert.deepEqual(await again.evaluate(() => [Quill.muted, localStorage.getItem('quillibrant.muted')]), [false, '0']);
     await again.close();
     // Fullscreen, and back: the whole page, and no pause (as the desktop's fullscreen),
@@ -396,7 +397,8 @@ test('mute and fullscreen buttons; the mute is kept for the next visit; a storag
   // A private window's storage: every use of it throws.
   await withPage(base, async (page, record) => {
     await page.keyboard.press('KeyM');
-    assert.equal(await page.evaluate(() => Quill.muted), true, 'M mutes all the same');
+    await page.waitForFunction(() => Quill.muted === true, { polling: 10, timeout: 10000 })
+      .catch(() => assert.fail('M mutes all the same'));
     await page.keyboard.press('Enter');
     await until(page, (s) => s.screen === 'play', 'play');
     await page.keyboard.down('ArrowRight');
@@ -415,7 +417,7 @@ test('a browser that cannot decode the sounds (Safari before 17: no Opus) plays 
     await until(page, (s) => s.right && s.x > 20, 'walking');
     const sounds = await page.evaluate(async () => (await Promise.all(Quill.soundFiles.values())).map((b) => b === null));
     assert.deepEqual(sounds, [true, true, true, true, true], 'no sound decoded');
-    const m = await page.evaluate(() => ({ ...Quill.soundState(MUSIC), stopped: SOUND_STOPPED, loud: Quill.loudness() }));
+    const m = await page.evaluate(() => ({ ...Quill.soundState(Quill.constants.music), stopped: Quill.constants.sound.Stopped, loud: Quill.loudness() }));
     assert.equal(m.status, m.stopped, 'the music stays stopped');
     assert.equal(m.loud, 0);
     assert.deepEqual(record.errors, []);
@@ -449,7 +451,7 @@ test('in another origin\'s frame: a click gives the game the keyboard, the arrow
     const frameBox = await page.$eval('#game', (e) => e.getBoundingClientRect().toJSON());
     const canvas = await frame.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
     await page.mouse.click(frameBox.x + canvas.x + canvas.width / 2, frameBox.y + canvas.y + canvas.height / 2);
-    assert.equal(await frame.evaluate(() => document.hasFocus()), true);
+    await frame.waitForFunction(() => document.hasFocus(), { polling: 10, timeout: 10000 });
     await page.keyboard.press('Enter');
     await until(frame, (s) => s.screen === 'play', 'play in the frame');
     for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space']) {
@@ -465,7 +467,7 @@ test('in another origin\'s frame: a click gives the game the keyboard, the arrow
     // A click on the host outside the frame: the game pauses, its music too.
     await page.mouse.click(5, 600);
     await until(frame, (s) => s.paused, 'the pause');
-    const m = await frame.evaluate(() => ({ ...Quill.soundState(MUSIC), paused: SOUND_PAUSED }));
+    const m = await frame.evaluate(() => ({ ...Quill.soundState(Quill.constants.music), paused: Quill.constants.sound.Paused }));
     assert.equal(m.status, m.paused);
     // Back in the frame, a click resumes.
     await page.mouse.click(frameBox.x + canvas.x + canvas.width / 2, frameBox.y + canvas.y + canvas.height / 2);
@@ -525,8 +527,8 @@ test('after one visit the page loads and plays with its server stopped; a new bu
 
     // A new build at the same address, and the server back: the next visit is the new
     // build, and the worker keeps it in place of the old.
-    fs.cpSync(path.join(ROOT, 'src/platform/web'), source2, { recursive: true });
-    fs.appendFileSync(path.join(source2, 'quill.js'), '\n// A later build.\n');
+    fs.cpSync(path.join(ROOT, 'src/app/web'), source2, { recursive: true });
+    fs.appendFileSync(path.join(source2, 'page/main.js'), '\nconsole.debug(\'a later build\');\n');
     fs.cpSync(v1, v2, { recursive: true });
     const { version: second } = await pack(source2, v2);
     assert.notEqual(second, first);
@@ -603,7 +605,7 @@ test('a replay\'s trace is the native one at 30, 60, 120 and 144 Hz; too slow a 
         const counts = new Map();
         for (let frames = 0; !Quill.status().ended && frames < 100000; ++frames) {
           const before = Quill.stepsRun;
-          testClock.frames(1, ms);
+          window.testClock.frames(1, ms);
           const n = Quill.stepsRun - before;
           counts.set(n, (counts.get(n) || 0) + 1);
           if (n > most) return { burst: n };
@@ -631,7 +633,7 @@ test('a replay\'s trace is the native one at 30, 60, 120 and 144 Hz; too slow a 
   // second of frames runs a second of steps from there.
   await withPage(base, async (page) => {
     const r = await page.evaluate(() => {
-      const count = (ms) => { const b = Quill.stepsRun; testClock.frames(1, ms); return Quill.stepsRun - b; };
+      const count = (ms) => { const b = Quill.stepsRun; window.testClock.frames(1, ms); return Quill.stepsRun - b; };
       for (let i = 0; i < 30; ++i) count(1000 / 60);
       const skips = Quill.status().skips;
       const stall = count(2000);

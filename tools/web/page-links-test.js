@@ -136,8 +136,9 @@ test('a game played with keys makes a run link the simulator verifies; kept as t
     await page.keyboard.press('Enter');
     await until(page, (s) => s.screen === 'play', 'play');
     const bare = await corner();
+    // Opening the panel is a focus loss to the game, which it takes at its next step.
     await page.click('#race-button');
-    assert.equal((await status(page)).paused, true, 'the panel pauses the game');
+    await until(page, (t) => t.paused, 'the panel pausing the game');
     await page.click('#timer-toggle');
     await page.click('#race-close');
     const resumed = (await until(page, (t) => !t.paused, 'resumed')).steps;
@@ -156,10 +157,11 @@ test('a game played with keys makes a run link the simulator verifies; kept as t
     console.log(`figure|run link of a page game on a level link|${link.length} characters|`);
     // The address it copies opens the run, verified in the page too.
     await page.click('#copy-run');
-    const address = await page.evaluate(() => Quill.copiedRun);
+    const address = await (await page.waitForFunction(() => Quill.copiedRun)).jsonValue();
     assert.equal(address, `${base}#run=${link}`);
     // The best run, kept by its levels' SHA-256 (so without them): the same run.
-    const best = await page.evaluate((k) => localStorage.getItem(k), `quillibrant.best.${sha}`);
+    const best = await (await page.waitForFunction((k) => localStorage.getItem(k), {}, `quillibrant.best.${sha}`))
+      .jsonValue();
     assert.ok(best && best.length < link.length, 'the best run kept for these levels');
     assert.equal(native(QUILL_SIM, ['--verify-link', best, '--levels', openLevels]).stdout, verdict.stdout);
     const other = await context.newPage();
@@ -193,8 +195,10 @@ test('"Watch a route" plays the solver\'s script for the level being played, fro
     await page.click('#race-button');
     await page.click('#watch-route');
     await page.waitForFunction(() => /^Watching/.test(document.getElementById('race-note').textContent), { timeout: 30000 });
-    const from = record.logs.findIndex((l) => l.startsWith('{"frame":1,') && l.includes('"screen":"play"'));
     await until(page, (s) => s.ended, 'the end of the route', 30000);
+    // The route's lines: from its first frame (the route's trace starts at frame 1 again).
+    const from = record.logs.findIndex((l) => l.startsWith('{"frame":1,') && l.includes('"screen":"play"'));
+    assert.ok(from >= 0, 'the route\'s first frame traced');
     const got = record.logs.slice(from);
     assert.equal(got.length, want.length, 'one console line per frame of the route');
     for (let i = 0; i < want.length; ++i) assert.equal(got[i], want[i], `route trace line ${i + 1}`);
@@ -212,10 +216,10 @@ test('framed by the level editor, Esc and the back button ask to go back to it',
     assert.equal(await frame.$eval('#leave', (b) => b.hidden), false, 'the back button shows');
     await frame.click('#screen');
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => asked.length === 1);
+    await page.waitForFunction(() => window.asked.length === 1);
     await frame.click('#leave');
-    await page.waitForFunction(() => asked.length === 2);
-    assert.deepEqual(await page.evaluate(() => asked), [{ quillibrant: 'leave' }, { quillibrant: 'leave' }]);
+    await page.waitForFunction(() => window.asked.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.asked), [{ quillibrant: 'leave' }, { quillibrant: 'leave' }]);
   }, { waitForGame: false });
   // Elsewhere (a page of its own, or another site's frame) there is no editor to go back to.
   await withPage(base, async (page) => {

@@ -46,8 +46,9 @@ const timeOf = (page, screen) => page.waitForFunction(
   (s) => Quill.status().screen === s && performance.now() - Quill.firstFrameAt,
   { polling: 'raf', timeout: 30000 }, screen).then((h) => h.jsonValue());
 // The music's state, by the game's own numbers (the page has them from the game).
-const music = (page) => page.evaluate(() => ({ ...Quill.soundState(MUSIC),
-                                                paused: SOUND_PAUSED, playing: SOUND_PLAYING }));
+const music = (page) => page.evaluate(() => ({ ...Quill.soundState(Quill.constants.music),
+                                                paused: Quill.constants.sound.Paused,
+                                                playing: Quill.constants.sound.Playing }));
 // The canvas's own pixels (640 x 384 RGBA), as an array of bytes.
 const canvasPixels = (page) => page.evaluate(() =>
   Array.from(Quill.ctx.getImageData(0, 0, 640, 384).data));
@@ -178,13 +179,16 @@ const setPad = (page, pressed, x = 0) => page.evaluate((pressed, x) => {
 
 test('the desktop\'s input map: Up, W and Z jump, A and D walk, M mutes and never reaches the game', async () => {
   await withPage(base, async (page, record) => {
-    // M on the title mutes the page but is not a key press to the game: the title stays.
-    await page.keyboard.press('KeyM');
-    await sleep(300);
+    // M on the title mutes the page but is not a key press to the game: the title stays
+    // (the game's input map takes the key at its next step, which mutes).
+    const mutedAfter = async (key, muted) => {
+      await page.keyboard.press(key);
+      await page.waitForFunction((m) => Quill.muted === m, { polling: 10, timeout: 10000 }, muted);
+      return page.evaluate(() => [Quill.muted, Quill.output.gain.value]);
+    };
+    assert.deepEqual(await mutedAfter('KeyM', true), [true, 0]);
     assert.equal((await status(page)).screen, 'title');
-    assert.deepEqual(await page.evaluate(() => [Quill.muted, Quill.output.gain.value]), [true, 0]);
-    await page.keyboard.press('KeyM');
-    assert.deepEqual(await page.evaluate(() => [Quill.muted, Quill.output.gain.value]), [false, 1]);
+    assert.deepEqual(await mutedAfter('KeyM', false), [false, 1]);
     await playing(page);
     for (const [key, game] of [['ArrowUp', 'jump'], ['KeyW', 'jump'], ['KeyZ', 'jump'], ['Space', 'jump'],
                                ['KeyA', 'left'], ['KeyD', 'right']]) {
@@ -220,6 +224,22 @@ test('a gamepad plays as on the desktop: Start skips, the d-pad and stick walk, 
     await until(page, (s) => !s.right && !s.jump, 'the unplugged pad letting go');
     assert.deepEqual(record.errors, []);
   }, { beforeLoad: standInPads });
+});
+
+test('the browser\'s key codes are the game\'s keys, numbered as the desktop window library numbers them', async () => {
+  // KeyboardEvent.code -> the game's key code (game/Keys.h); -1: a key the game has no name for.
+  const cases = {
+    KeyA: 0, KeyZ: 25, Digit0: 26, Digit9: 35, Escape: 36, ControlLeft: 37, MetaRight: 44, ContextMenu: 45,
+    BracketLeft: 46, Backquote: 54, Minus: 56, Space: 57, Enter: 58, NumpadEnter: 58, Backspace: 59, Tab: 60,
+    Delete: 66, NumpadAdd: 67, NumpadDivide: 70, ArrowLeft: 71, ArrowDown: 74, Numpad0: 75, Numpad9: 84,
+    F1: 85, F12: 96, F15: 99, Pause: 100,
+    F16: -1, F0: -1, Keya: -1, KeyAB: -1, Digit10: -1, Numpad: -1, IntlBackslash: -1, '': -1,
+  };
+  await withPage(base, async (page) => {
+    const got = await page.evaluate((codes) => Object.fromEntries(codes.map((c) =>
+      [c, Module.ccall('quill_key_code', 'number', ['string'], [c])])), Object.keys(cases));
+    assert.deepEqual(got, cases);
+  });
 });
 
 test('&trace=1 without a replay traces live play to the console, frame by frame', async () => {

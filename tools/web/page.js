@@ -105,7 +105,7 @@ async function openPage(browser, url, { waitForGame = true, beforeLoad = null } 
     else if (m.type() === 'log') record.logs.push(m.text());
   });
   page.on('pageerror', (e) => record.errors.push(String(e)));
-  page.on('requestfailed', (r) => record.errors.push(`request failed: ${r.url()}`));
+  page.on('requestfailed', (r) => record.errors.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));
   page.on('request', (r) => record.requests.push(r.url()));
   await page.goto(url, { waitUntil: 'load' });
   if (waitForGame) {

@@ -1,13 +1,14 @@
 // worker-test.js — the level tools in the page's Web Worker give exactly the native
-// tools' answers: the checker's problems (line, column, words) for the shipped levels
-// and for level files broken in the ways a hand edit breaks them, the solver's verdict,
-// frames and script for each shipped room (with how long each took in headless
-// Chromium, printed, never asserted), its progress while it searches, and a search
-// cancelled by ending the worker, after which a new worker answers.
+// tools' answers to what the page and the editor ask of it: the solver's verdict, frames
+// and script for each shipped room (with how long each took in headless Chromium,
+// printed, never asserted), its progress while it searches, a search cancelled by ending
+// the worker, after which a new worker answers; and a run link's check, in the
+// simulator's words. The worker answers nothing else (the checker, level links and the
+// goal marker are the native tools' and the editor's, tested there).
 //
 // Run by ctest (tests/web) with the built page and the native tools in the environment:
-//   QUILL_PAGE=BUILD/page QUILL_CHECK=build/quillibrant-check QUILL_SOLVE=build/quillibrant-solve \
-//     node tools/web/worker-test.js
+//   QUILL_PAGE=BUILD/page QUILL_SIM=build/quillibrant-sim QUILL_CHECK=build/quillibrant-check \
+//     QUILL_SOLVE=build/quillibrant-solve node tools/web/worker-test.js
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -18,31 +19,23 @@ const path = require('node:path');
 const { serve, launch } = require('./page.js');
 
 const ROOT = path.resolve(__dirname, '../..');
-const { QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE } = process.env;
+const { QUILL_PAGE, QUILL_SIM, QUILL_CHECK, QUILL_SOLVE } = process.env;
 const SHIPPED = fs.readFileSync(path.join(ROOT, 'assets', 'level1.txt'), 'utf8');
 
 let browser, base, page, scratch;
 
 before(async () => {
-  for (const [k, v] of Object.entries({ QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE }))
+  for (const [k, v] of Object.entries({ QUILL_PAGE, QUILL_SIM, QUILL_CHECK, QUILL_SOLVE }))
     assert.ok(v && fs.existsSync(v), `${k} must name the built ${k.slice(6).toLowerCase()}`);
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quill-worker-test-'));
-  ({ base } = await serve({ '/': QUILL_PAGE, '/assets/': path.join(ROOT, 'assets') }));
+  ({ base } = await serve({ '/': QUILL_PAGE }));
   browser = await launch();
   page = await browser.newPage();
   await page.goto(`${base}solver-worker.js`);  // any page of the origin will do
-  // A worker, with the sprite sheet's pixels, and a way to ask it and hear its progress.
+  // A worker, and a way to ask it and hear its progress.
   await page.evaluate(async () => {
-    const img = await createImageBitmap(await (await fetch('/assets/sprites.png')).blob());
-    const c = new OffscreenCanvas(img.width, img.height).getContext('2d');
-    c.drawImage(img, 0, 0);
-    const rgba = new Uint8Array(c.getImageData(0, 0, img.width, img.height).data.buffer);
-    window.sheet = { rgba, width: img.width, height: img.height };
     window.jobs = 0;
-    window.startWorker = () => {
-      window.worker = new Worker('solver-worker.js');
-      window.worker.postMessage({ job: ++window.jobs, op: 'sheet', ...window.sheet });
-    };
+    window.startWorker = () => { window.worker = new Worker('solver-worker.js'); };
     window.ask = (message, onProgress) => new Promise((resolve) => {
       const job = ++window.jobs;
       const listen = (e) => {
@@ -61,38 +54,6 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
-});
-
-// The shipped file broken one way each, as a hand edit would.
-function brokenFiles() {
-  const tokens = SHIPPED.split(/\s+/).filter((t) => t);
-  const tidy = (ts) => ts.map((t, i) => t + ((i % 249 === 8 || (i % 249 > 8 && (i % 249 - 8) % 20 === 0)) ? '\n' : ' '))
-    .join('').trimEnd() + '\n';
-  const item3 = tokens.slice(); item3[249 + 2] = '3';
-  const letter = tokens.slice(); letter[2 * 249 + 9 + 45] = '12abc';
-  const offSheet = tokens.slice(); offSheet[3 * 249 + 9 + 5] = '9';
-  const outside = tokens.slice(); outside[4 * 249 + 5] = '25';
-  return {
-    'shipped.txt': SHIPPED,
-    'item-type-3.txt': tidy(item3),
-    'letter.txt': tidy(letter),
-    'two-levels.txt': tidy(tokens.slice(0, 2 * 249 + 100)),
-    'off-sheet.txt': tidy(offSheet),
-    'outside.txt': tidy(outside),
-  };
-}
-
-test('the checker in the worker lists exactly the native checker\'s problems', async () => {
-  for (const [name, text] of Object.entries(brokenFiles())) {
-    const file = path.join(scratch, name);
-    fs.writeFileSync(file, text);
-    const run = spawnSync(QUILL_CHECK, [file, '--sprites', 'assets/sprites.png'], { cwd: ROOT });
-    const native = run.stdout.toString().trimEnd().split('\n').slice(0, -1);  // less the summary
-    const got = await page.evaluate((levels) => window.ask({ op: 'check', levels }), text);
-    const lines = got.problems.map((p) => `${file}:${p.line}:${p.column}: ${p.message}`);
-    assert.deepEqual(lines, native, name);
-    console.log(`${name}: ${lines.length} problems, as the native checker`);
-  }
 });
 
 test('the solver in the worker gives the native solver\'s verdict, frames and script, live', async () => {
@@ -118,7 +79,7 @@ test('the solver in the worker gives the native solver\'s verdict, frames and sc
   }
 });
 
-test('a search is cancelled by ending the worker, and a new worker answers', async () => {
+test('a search is cancelled by ending the worker, and a new worker checks a run link as the simulator does', async () => {
   const wall = SHIPPED.split('\n');
   // Level 1 with a wall three tiles high across the room: a long search, no proof.
   for (const row of [9, 10, 11]) {
@@ -126,22 +87,27 @@ test('a search is cancelled by ending the worker, and a new worker answers', asy
     codes[10] = '2';
     wall[row] = codes.join(' ');
   }
-  const result = await page.evaluate(async (levels) => {
-    let heard = 0;
-    const asked = window.ask({ op: 'solve', levels, level: 1 }, () => { heard += 1; });
+  const link = execFileSync(QUILL_CHECK, ['--run-link', 'examples/whole-game.rec'], { cwd: ROOT }).toString().trim();
+  const cut = link.slice(0, 60);
+  const result = await page.evaluate(async (levels, shipped, link, cut) => {
+    const asked = window.ask({ op: 'solve', levels, level: 1 });
     const answered = await Promise.race([asked.then(() => 'answered'),
                                          new Promise((r) => setTimeout(() => r('still searching'), 150))]);
     window.worker.terminate();
     window.startWorker();
-    const link = await window.ask({ op: 'link', levels });
-    const back = await window.ask({ op: 'fromLink', link: link.link });
-    const goal = await window.ask({ op: 'goal', levels, level: 2 });
-    return { answered, link, back, goal };
-  }, wall.join('\n'));
+    return { answered, verified: await window.ask({ op: 'verify', link, levels: shipped }),
+             broken: await window.ask({ op: 'verify', link: cut, levels: shipped }),
+             checker: await window.ask({ op: 'check', levels: shipped }) };
+  }, wall.join('\n'), SHIPPED, link, cut);
   assert.equal(result.answered, 'still searching');
-  assert.match(result.link.link, /^1[A-Za-z0-9_-]+$/);
-  const native = execFileSync(QUILL_CHECK, ['--from-link', result.link.link]).toString();
-  assert.equal(result.back.levels, native, 'the link reads back as natively');
-  assert.equal(result.goal.from.length, 2);
-  assert.ok(result.goal.rest[1] > result.goal.from[1], 'the marker falls to rest');
+  const native = spawnSync(QUILL_SIM, ['--verify-link', link], { cwd: ROOT, encoding: 'utf8' });
+  assert.equal(native.status, 0, native.stderr);
+  assert.deepEqual({ kind: result.verified.kind, text: result.verified.text }, { kind: 'verified', text: native.stdout.trim() });
+  assert.match(native.stdout, new RegExp(`^Verified: ${result.verified.frames} frames`));
+  const refused = spawnSync(QUILL_SIM, ['--verify-link', cut], { cwd: ROOT, encoding: 'utf8' });
+  assert.notEqual(refused.status, 0);
+  assert.equal(result.broken.kind, 'broken');
+  assert.ok(refused.stderr.includes(result.broken.text), `${refused.stderr} / ${result.broken.text}`);
+  // Only what the pages ask: no checker in the worker.
+  assert.deepEqual(result.checker, { problem: 'no such job: check' });
 });

@@ -1,4 +1,5 @@
-// WebPlatform.cpp — the calls into the page's script (quill.js, the `Quill` object).
+// WebPlatform.cpp — the calls into the page's script (the `Quill` object of src/app/web's
+// page/main.js and editor/main.js).
 #include "platform/web/WebPlatform.h"
 
 #include <emscripten.h>

@@ -1,7 +1,7 @@
 // WebPlatform.h — the game's devices in a browser page, reached through Emscripten: the
 // canvas (a Canvas for the shared picture replay), Web Audio, and the title. The page's
-// script (quill.js, the `Quill` object) does the browser's side; every call into it is in
-// WebPlatform.cpp.
+// script (src/app/web: the `Quill` object of page/main.js, and of editor/main.js for the
+// editor's canvas) does the browser's side; every call into it is in WebPlatform.cpp.
 #pragma once
 
 #include <string>

@@ -2,9 +2,9 @@
 // file the maker edits (levels/LevelDocument.h), the checker's problems on their cells,
 // the goal marker's resting place, what the game's things are called and where the sheet
 // shows them, level links, and the room drawn by the game's own drawing on the editor's
-// canvas. The editor's script (editor.js) calls the functions below; those that answer,
-// answer in JSON (valid until the next call). The solver's verdict comes from the level
-// tools' worker (solver-worker.js).
+// canvas. The editor's script (main.js and its modules, beside this) calls the functions
+// below; those that answer, answer in JSON (valid until the next call). The solver's
+// verdict comes from the level tools' worker (solver-worker.js).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "levels/LevelDocument.h"
 #include "platform/scripted/Simulation.h"
 #include "platform/web/WebPlatform.h"
+#include "toolkit/Assets.h"
 #include "toolkit/PictureReplay.h"
 #include "world/SheetLayout.h"
 
@@ -84,33 +85,56 @@ std::string problemsOf(const std::string& text, PlaceOf placeOf, bool judged) {
     return out + "]";
 }
 
+// The tile codes the editor names: the ground and the wall (a look's two cells), the
+// plain background (the first tile a maker paints with) and the solid tile drawn as
+// background (the turning item's, which it opens).
+constexpr int kGroundCode = 0;
+constexpr int kBackgroundCode = 1;
+constexpr int kWallCode = 2;
+constexpr int kOpenedCode = 3;
+
 }  // namespace
 
 extern "C" {
 
 // What the editor shows and offers, from the game's own tables: the room's grid and
-// picture, the header's order, the tile codes (in the palette's order), the sheet rows of
-// the rooms' looks, the strangers, the items and the cat, with their sheet cells.
+// picture, the sheet's cell size, the header's order, the tile codes (in the palette's
+// order, and the ground's, the wall's and the background's), the sheet rows of the rooms'
+// looks, the strangers, the items and the cat, with their sheet cells; and the files the
+// editor fetches as the game reads them: the sprite sheet (and the image numbers the
+// game's drawing names its copies by), the font and the shipped level file.
 EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
     namespace sheet = quill::sheet;
+    using quill::ImageId;
+    const quill::AssetPaths paths;
     answer = "{\"columns\":" + std::to_string(quill::kGridColumns) + ",\"rows\":" + std::to_string(quill::kGridRows) +
-             ",\"tile\":" + std::to_string(quill::kTileSize) + ",\"picture\":[" + std::to_string(quill::kPictureWidth) +
-             "," + std::to_string(quill::kPictureHeight) + "],\"levels\":" + std::to_string(quill::kLastLevel) +
+             ",\"tile\":" + std::to_string(quill::kTileSize) + ",\"cell\":" + std::to_string(sheet::kCell) +
+             ",\"picture\":[" + std::to_string(quill::kPictureWidth) + "," + std::to_string(quill::kPictureHeight) +
+             "],\"levels\":" + std::to_string(quill::kLastLevel) +
              ",\"header\":[\"tileRow\",\"strangerType\",\"itemType\",\"strangerColumn\",\"strangerRow\","
-             "\"itemColumn\",\"itemRow\",\"catColumn\",\"catRow\"]";
+             "\"itemColumn\",\"itemRow\",\"catColumn\",\"catRow\"]" +
+             ",\"sprites\":" + quoted(paths.sprites) + ",\"sheetImages\":[" +
+             std::to_string(static_cast<int>(ImageId::ActorSheet)) + "," +
+             std::to_string(static_cast<int>(ImageId::TileSheet)) + "]" +
+             ",\"font\":" + quoted(paths.font) + ",\"levelFile\":" + quoted(quill::kLevelFile) +
+             ",\"ground\":" + std::to_string(kGroundCode) + ",\"wall\":" + std::to_string(kWallCode) +
+             ",\"background\":" + std::to_string(kBackgroundCode);
     // Ground, wall, the solid tile drawn as background, background, then each decoration
     // the sheet has a cell for.
     struct Code {
         int code;
         const char* name;
     };
-    const Code named[] = {{0, "ground"}, {2, "wall"}, {3, "solid, drawn as background"}, {1, "background"}};
+    const Code named[] = {{kGroundCode, "ground"},
+                          {kWallCode, "wall"},
+                          {kOpenedCode, "solid, drawn as background"},
+                          {kBackgroundCode, "background"}};
     answer += ",\"codes\":[";
     for (const Code& c : named)
         answer += std::string(&c == named ? "" : ",") + "{\"code\":" + std::to_string(c.code) +
                   ",\"name\":" + quoted(c.name) + ",\"solid\":" + (quill::solidTileCode(c.code) ? "true" : "false") +
                   ",\"looksLike\":" + std::to_string(quill::storedTileCode(c.code)) + "}";
-    for (int code = 4; sheet::tileLeft(code) + sheet::kCell <= sheet::kWidth; ++code)
+    for (int code = kOpenedCode + 1; sheet::tileLeft(code) + sheet::kCell <= sheet::kWidth; ++code)
         answer += ",{\"code\":" + std::to_string(code) + ",\"name\":\"decoration\",\"solid\":false,\"looksLike\":" +
                   std::to_string(code) + "}";
     answer += "],\"tileRows\":[";

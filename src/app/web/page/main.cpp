@@ -1,5 +1,6 @@
-// main.cpp (the page) — the game in a browser page: the page's script (quill.js) calls the
-// functions below, and main starts the game with what the page's address asks:
+// main.cpp (the page) — the game in a browser page: the page's script (main.js and its
+// modules, beside this) calls the functions below, and main starts the game with what the
+// page's address asks:
 //   --levels-link TEXT   the levels of a level link (#levels=TEXT) in place of the shipped ones
 //   --start-level N      play begins on level N (&start=N)
 //   --replay FILE        a replay of a script (?replay=URL)
@@ -12,8 +13,10 @@
 #include <string>
 
 #include "game/Frame.h"
-#include "game/Keys.h"
+#include "json/Json.h"
+#include "platform/web/BrowserKeys.h"
 #include "platform/web/Page.h"
+#include "toolkit/Assets.h"
 
 namespace {
 
@@ -44,9 +47,10 @@ const char* answer(std::string text) {
 
 extern "C" {
 
-// The numbers the page's script uses, as JSON, so that it never copies them by hand:
-// the picture's size, the window events it sends, the sound statuses it reports, the
-// music's number among the sounds and the numbers of the on-screen touch controls.
+// The numbers, names and paths the page's script uses, as JSON, so that it never copies
+// them by hand: the picture's size, the window events it sends, the sound statuses it
+// reports, the music's number among the sounds, the numbers of the on-screen touch
+// controls, how many levels a level file holds and where the shipped one is.
 EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
     using quill::EventType;
     using quill::SoundStatus;
@@ -64,12 +68,17 @@ EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
         ",\"touch\":{\"Left\":" + std::to_string(static_cast<int>(TouchControl::Left)) +
         ",\"Right\":" + std::to_string(static_cast<int>(TouchControl::Right)) +
         ",\"Jump\":" + std::to_string(static_cast<int>(TouchControl::Jump)) +
-        ",\"Action\":" + std::to_string(static_cast<int>(TouchControl::Action)) + "}}";
+        ",\"Action\":" + std::to_string(static_cast<int>(TouchControl::Action)) +
+        "},\"levels\":" + std::to_string(quill::kLastLevel) + ",\"levelFile\":" + quill::web::quoted(quill::kLevelFile) +
+        "}";
     return json.c_str();
 }
 
-// The code of a key name (Keys.h), or -1 for a key the game has no name for.
-EMSCRIPTEN_KEEPALIVE int quill_key_code(const char* name) { return quill::keyFromName(name).value_or(-1); }
+// The game's code of a key as the browser names it (KeyboardEvent.code), or -1 for a key
+// the game has no name for.
+EMSCRIPTEN_KEEPALIVE int quill_key_code(const char* browserCode) {
+    return quill::keyOfBrowserCode(browserCode).value_or(-1);
+}
 
 // A key of the page's keyboard went down (`alt`: with an Alt key held) or up.
 EMSCRIPTEN_KEEPALIVE void quill_key_down(int code, int alt) { page.keyDown(code, alt != 0); }

@@ -1,16 +1,15 @@
-// main.cpp (the worker) — the level tools in a browser's Web Worker: the checker, the
-// solver, level links and where the goal marker comes to rest, from the very C++ the
-// native tools run, so that the page and the editor get exactly their answers. The
+// main.cpp (the worker) — the level tools in a browser's Web Worker, as the page and the
+// editor use them: the solver (the editor's verdict, the page's routes) and a run link's
+// check (the page's #run=), from the very C++ the native tools run (quillibrant-solve,
+// quillibrant-sim --verify-link), so that the pages get exactly their answers. The
 // worker's script (solver-worker.js) calls the functions below; each answers in JSON. A
-// search reports its progress as it goes; the page cancels one by ending the worker.
+// search reports its progress as it goes; a page cancels one by ending the worker.
 #include <emscripten.h>
 
 #include <optional>
 #include <string>
 
 #include "json/Json.h"
-#include "game/Game.h"
-#include "levels/LevelCheck.h"
 #include "levels/Solver.h"
 #include "platform/scripted/RunCheck.h"
 #include "platform/scripted/Simulation.h"
@@ -21,7 +20,6 @@ namespace {
 EM_JS(void, jsProgress, (int job, double states), { postMessage({ job: job, progress: states }); });
 // clang-format on
 
-std::optional<quill::levels::SheetCells> sheet;
 std::string answer;
 
 using quill::web::number;
@@ -64,24 +62,6 @@ std::string routeOf(const quill::Script& script, int level, const quill::LevelNu
 
 extern "C" {
 
-// The sprite sheet's pixels (RGBA, row by row), for the checker's look at the tiles' cells.
-EMSCRIPTEN_KEEPALIVE void quill_worker_sheet(const unsigned char* rgba, int width, int height) {
-    sheet = quill::levels::sheetCellsOf(rgba, width, height, "assets/sprites.png");
-}
-
-// The checker's problems of a level file's text: {"problems":[{"line","column","message"}...]}.
-EMSCRIPTEN_KEEPALIVE const char* quill_worker_check(const char* text) {
-    const quill::levels::CheckResult r = quill::levels::checkLevelText(text, sheet ? &*sheet : nullptr);
-    answer = "{\"problems\":[";
-    for (std::size_t i = 0; i < r.problems.size(); ++i) {
-        const quill::levels::Problem& p = r.problems[i];
-        answer += (i == 0 ? "" : ",") + std::string("{\"line\":") + std::to_string(p.line) +
-                  ",\"column\":" + std::to_string(p.column) + ",\"message\":" + quoted(p.message) + "}";
-    }
-    answer += "],\"completeLevels\":" + std::to_string(r.completeLevels) + "}";
-    return answer.c_str();
-}
-
 // The solver's verdict on level `level` of a level file's text, with its script and
 // route when it finds one; progress goes out as {"job","progress"} messages.
 EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, int level) {
@@ -97,31 +77,6 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, i
              ",\"states\":" + std::to_string(r.states) + ",\"reason\":" + quoted(r.reason) +
              ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
              ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
-    return answer.c_str();
-}
-
-// A level file's text as a level link: {"link"} (or {"problem"} for a file too long).
-EMSCRIPTEN_KEEPALIVE const char* quill_worker_link(const char* text) {
-    answer = quill::web::levelLinkAnswer(quill::levelNumbers(text));
-    return answer.c_str();
-}
-
-// A level link's file, 13 lines a level: {"levels"}, or {"problem"}.
-EMSCRIPTEN_KEEPALIVE const char* quill_worker_from_link(const char* link) {
-    answer = quill::web::levelsOfLinkAnswer(link);
-    return answer.c_str();
-}
-
-// Where the goal marker of level `level` waits and comes to rest once revealed:
-// {"from":[x,y],"rest":[x,y]}.
-EMSCRIPTEN_KEEPALIVE const char* quill_worker_goal(const char* text, int level) {
-    quill::Game game(quill::levelNumbers(text));
-    game.startUp();
-    game.startAtLevel(level);
-    const quill::GoalMarker& from = game.state.goalMarker;
-    const quill::GoalMarker rest = quill::restingPlace(from, game.state.tileMap);
-    answer = "{\"from\":[" + number(from.x) + "," + number(from.y) + "],\"rest\":[" + number(rest.x) + "," +
-             number(rest.y) + "]}";
     return answer.c_str();
 }
 

@@ -1,20 +1,33 @@
-// canvas.js — the game's drawing on a canvas, for the game's page (quill.js) and the level
-// editor's (editor.js): what the game's C++ draws (the web platform's canvas calls
-// Quill.clear, drawSprite, drawText and drawRect), drawn as the desktop window draws it.
-// Mixed into the page's `Quill` object, which holds `canvas` and `ctx` (the canvas, the
-// game's window in size), `sheets` (the decoded sprite sheets by the game's image number),
-// `fontFamily` (the font's family, once loaded) and `textCanvas` (made here when needed).
-'use strict';
+// canvas.js — the game's drawing on a canvas, for the game's page and the level editor's:
+// what the game's C++ draws (the web platform's canvas, src/platform/web/WebPlatform.cpp,
+// calls Quill.clear, drawSprite, drawText and drawRect, and measures with textWidth), drawn
+// as the desktop window draws it. Each page makes one CanvasDrawing for its canvas and puts its drawing calls on its
+// `Quill` object (drawingCalls).
 
-// eslint-disable-next-line no-unused-vars
-const QuillDrawing = {
+export class CanvasDrawing {
+  constructor() {
+    this.canvas = null;      // the canvas drawn on (the page's: the game's window in size)
+    this.ctx = null;
+    this.sheets = [];        // the decoded sprite sheets, by the game's image number
+    this.fontFamily = null;  // the game font's family, once loaded
+    this.textCanvas = null;  // for stretched text, made when needed
+  }
+
+  // Draws on `canvas` from now on.
+  attach(canvas) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d', { alpha: false });
+    this.ctx.imageSmoothingEnabled = false;
+  }
+
   clear(r, g, b, a) {
     const c = this.ctx;
     c.setTransform(1, 0, 0, 1, 0, 0);
     c.globalAlpha = 1;
     c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
     c.fillRect(0, 0, this.canvas.width, this.canvas.height);
-  },
+  }
+
   // A sheet cell at window pixel (x, y), scaled, mirrored within its own area and turned
   // counter-clockwise by `angle` degrees about its top-left corner.
   drawSprite(image, left, top, width, height, x, y, scaleX, scaleY, mirrored, angle, alpha) {
@@ -33,7 +46,8 @@ const QuillDrawing = {
     if (mirrored) { c.translate(width, 0); c.scale(-1, 1); }
     c.drawImage(sheet, left, top, width, height, 0, 0, width, height);
     c.globalAlpha = 1;
-  },
+  }
+
   // Text at its on-screen size: the first line's baseline one character size below the
   // top, one em between lines (the font's own line spacing). A view that is not square to
   // the window stretches the text as a picture, as the desktop stretches its glyphs (the
@@ -67,7 +81,8 @@ const QuillDrawing = {
     c.imageSmoothingEnabled = true;
     c.drawImage(this.textCanvas, 0, 0);
     c.imageSmoothingEnabled = false;
-  },
+  }
+
   // How wide one line of text is at character size `size`, in canvas pixels, rounded up
   // to a whole pixel (the width of the band the timer's lines stand on).
   textWidth(text, size) {
@@ -75,11 +90,23 @@ const QuillDrawing = {
     const c = this.ctx;
     c.font = `${size}px "${this.fontFamily}"`;
     return Math.ceil(c.measureText(text).width);
-  },
+  }
+
   drawRect(x, y, width, height, r, g, b, a) {
     const c = this.ctx;
     c.setTransform(1, 0, 0, 1, 0, 0);
     c.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
     c.fillRect(x, y, width, height);
   }
-};
+}
+
+// The calls the game's C++ makes on a page's `Quill` object to draw, on `drawing`.
+export function drawingCalls(drawing) {
+  return {
+    clear: drawing.clear.bind(drawing),
+    drawSprite: drawing.drawSprite.bind(drawing),
+    drawText: drawing.drawText.bind(drawing),
+    drawRect: drawing.drawRect.bind(drawing),
+    textWidth: drawing.textWidth.bind(drawing),
+  };
+}
