@@ -24,7 +24,10 @@ if [ ! -d "$root/tools/web/node_modules/terser" ] ||
    [ "$root/tools/web/package-lock.json" -nt "$root/tools/web/node_modules/.package-lock.json" ]; then
   (cd "$root/tools/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+# CI (CI=true) makes every compiler warning an error.
+werror=()
+[ "${CI:-}" = true ] && werror=(-DQUILL_WERROR=ON)
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF >/dev/null
+  -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF "${werror[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillibrant-page quillibrant-sim
 echo "The page is in $build/page (tools/web/serve.sh $build serves it)."
