@@ -7,7 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
 ensure_packages $(sed 's/#.*//' tools/test-packages.txt)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_BUILD_TESTS=ON >/dev/null
+# CI (CI=true) makes every compiler warning an error, here and in the sanitized build the
+# tests make; tools/web/build.sh does the same for the web build.
+werror=()
+[ "${CI:-}" = true ] && werror=(-DQUILL_WERROR=ON)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_BUILD_TESTS=ON "${werror[@]}" >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 ALSOFT_DRIVERS=null ctest --output-on-failure -j"$(nproc)" "$@"

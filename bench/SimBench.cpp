@@ -120,7 +120,7 @@ double measure(const char* label, long frames, const std::function<Replay()>& ru
     const double median = seconds[seconds.size() / 2];
     const double fps = static_cast<double>(frames) / median;
     std::printf("  %-32s %8ld frames  %8.2f ms  %10.0f frames/s  %7.0f x real time  (%.2f us/frame)\n",
-                label, frames, median * 1e3, fps, fps / kRealTimeFps, median * 1e6 / frames);
+                label, frames, median * 1e3, fps, fps / kRealTimeFps, median * 1e6 / static_cast<double>(frames));
     return fps / kRealTimeFps;
 }
 

@@ -223,7 +223,7 @@ TEST(FrameClockDue, Runs120StepsASecondOfWallTimeAtAnyDisplayRate) {
         const long frames = 60L * c.hz;
         const Stepped run = animate(clock, kDueStart, frames + 1, kSecond / c.hz);
         // The first frame's step, then one per 1/120 s: no drift over a minute.
-        EXPECT_NEAR(run.steps, 1 + 60 * 120, 1) << c.hz << " Hz";
+        EXPECT_NEAR(static_cast<double>(run.steps), 1 + 60 * 120, 1) << c.hz << " Hz";
         EXPECT_EQ(run.most, c.most) << c.hz << " Hz";
         EXPECT_EQ(clock.skips(), 0) << c.hz << " Hz";
     }

@@ -61,8 +61,8 @@ TEST(TilesDrawn, EveryTileRowByRowAtItsPosition) {
         const int r = i / kGridColumns, c = i % kGridColumns;
         const DrawItem& item = items[static_cast<std::size_t>(i)];
         ASSERT_EQ(item.kind, DrawItem::Kind::Sprite);
-        EXPECT_EQ(item.sprite.x, 32.0f * c) << "item " << i;
-        EXPECT_EQ(item.sprite.y, 32.0f * r) << "item " << i;
+        EXPECT_EQ(item.sprite.x, 32.0f * static_cast<float>(c)) << "item " << i;
+        EXPECT_EQ(item.sprite.y, 32.0f * static_cast<float>(r)) << "item " << i;
         EXPECT_EQ(item.sprite.image, ImageId::TileSheet);
         EXPECT_EQ(item.sprite.cell, (CellRect{32 * (4 + i + 1), 96, 32, 32})) << "item " << i;
     }
@@ -289,7 +289,7 @@ TEST(FrameLoopCamera, FollowsVodivFromTheSecondFrame) {
         testlevels::LevelBlock block;
         block.floorRow(c.floorRow).setHeader({0, 0, 4, 0, 0, 1, 0, 2, 0});
         Scenario s({block});
-        s.placeVodiv(c.x, 32.0f * c.floorRow - 32.0f);
+        s.placeVodiv(c.x, 32.0f * static_cast<float>(c.floorRow) - 32.0f);
         s.frames(1);
         // The whole picture is drawn through one view: the frame's.
         const View first = s.picture().view;
@@ -343,8 +343,8 @@ void expectTiles(const std::vector<DrawItem>& drawn) {
             const DrawItem& d = drawn[static_cast<std::size_t>(r * kGridColumns + c)];
             ASSERT_EQ(d.kind, DrawItem::Kind::Sprite);
             ASSERT_EQ(d.sprite.image, ImageId::TileSheet);
-            ASSERT_EQ(d.sprite.x, 32.0f * c);
-            ASSERT_EQ(d.sprite.y, 32.0f * r);
+            ASSERT_EQ(d.sprite.x, 32.0f * static_cast<float>(c));
+            ASSERT_EQ(d.sprite.y, 32.0f * static_cast<float>(r));
         }
 }
 

@@ -51,12 +51,12 @@ void expectHeader(const TileMap& map, const std::array<int, testlevels::kHeaderC
     EXPECT_EQ(map.tileRow, h[0]) << where;
     EXPECT_EQ(map.strangerType, h[1]) << where;
     EXPECT_EQ(map.itemType, h[2]) << where;
-    EXPECT_EQ(map.strangerPos.x, 32.0f * h[3]) << where;
-    EXPECT_EQ(map.strangerPos.y, 32.0f * h[4]) << where;
-    EXPECT_EQ(map.itemPos.x, 32.0f * h[5]) << where;
-    EXPECT_EQ(map.itemPos.y, 32.0f * h[6]) << where;
-    EXPECT_EQ(map.catPos.x, 32.0f * h[7]) << where;
-    EXPECT_EQ(map.catPos.y, 32.0f * h[8]) << where;
+    EXPECT_EQ(map.strangerPos.x, 32.0f * static_cast<float>(h[3])) << where;
+    EXPECT_EQ(map.strangerPos.y, 32.0f * static_cast<float>(h[4])) << where;
+    EXPECT_EQ(map.itemPos.x, 32.0f * static_cast<float>(h[5])) << where;
+    EXPECT_EQ(map.itemPos.y, 32.0f * static_cast<float>(h[6])) << where;
+    EXPECT_EQ(map.catPos.x, 32.0f * static_cast<float>(h[7])) << where;
+    EXPECT_EQ(map.catPos.y, 32.0f * static_cast<float>(h[8])) << where;
 }
 
 // The map holds exactly this block.

@@ -86,14 +86,14 @@ TEST(LevelSetup, ALevelChangePutsEveryObjectOfTheNewLevel) {
         expectAt(g.goalMarker.x, g.goalMarker.y, 576, 190, "goal marker");
         EXPECT_EQ(g.goalMarker.sprite.cell, (CellRect{224, n == 5 ? 96 : 64, 32, 32}));
         EXPECT_FALSE(g.goalMarker.itemUsed);
-        expectAt(g.stranger.x, g.stranger.y, 32.0f * (10 + n), 318, "stranger");
+        expectAt(g.stranger.x, g.stranger.y, 32.0f * static_cast<float>(10 + n), 318, "stranger");
         EXPECT_EQ(g.stranger.type, n - 2);
-        expectAt(g.cat.x, g.cat.y, 64.0f * n, 286, "cat");
+        expectAt(g.cat.x, g.cat.y, 64.0f * static_cast<float>(n), 286, "cat");
         EXPECT_EQ(g.cat.type, kCatType);
-        expectAt(g.actionItem.x, g.actionItem.y, 32.0f * n, 318, "item");
+        expectAt(g.actionItem.x, g.actionItem.y, 32.0f * static_cast<float>(n), 318, "item");
         EXPECT_EQ(g.actionItem.type, n - 2);
         for (const Prop& piece : g.flyingPieces) {
-            expectAt(piece.x, piece.y, 32.0f * n, 318, "piece");
+            expectAt(piece.x, piece.y, 32.0f * static_cast<float>(n), 318, "piece");
             EXPECT_FALSE(piece.visible);
         }
         expectAt(g.player.x, g.player.y, 0, 0, "Vodiv");

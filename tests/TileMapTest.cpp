@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"HalfPixelFurtherBeyond", {{19, 11}}, 636.5f, 340.0f, false},
         TouchCase{"FarOutsideRightOfLastTile", {{19, 11}}, 700.0f, 352.0f, false},
         TouchCase{"FarBelowTheRoom", {{5, 11}}, 160.0f, 1000.0f, false}),
-    [](const testing::TestParamInfo<TouchCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TouchCase>& testCase) { return testCase.param.name; });
 
 TEST(SolidTouch, NoSolidTileMeansNoTouchAnywhere) {
     const TileMap open = mapOf(LevelBlock{1});
@@ -209,7 +209,7 @@ TEST(SolidTouch, FastQueryAgreesOnEveryQuarterPixelAroundOneTile) {
     for (const Cell& cell : singles) {
         TileMap map;
         map.at(cell.column, cell.row).solid = true;
-        const float left = 32.0f * cell.column, top = 32.0f * cell.row;
+        const float left = 32.0f * static_cast<float>(cell.column), top = 32.0f * static_cast<float>(cell.row);
         for (float x = left - 40; x <= left + 40; x += 0.25f)
             for (float y = top - 40; y <= top + 40; y += 0.25f)
                 ASSERT_EQ(map.touchesSolidTile(x, y), touchesSolidTileScan(map, x, y))

@@ -86,7 +86,7 @@ std::string runLink(const Run& run) {
     if (!noSum)
         for (int i = 0; i < 64; i += 8) {
             std::uint32_t word = 0;
-            for (int k = 0; k < 8; ++k) word = word << 4 | static_cast<std::uint32_t>(hexValue(run.header.levelsSha256[i + k]));
+            for (int k = 0; k < 8; ++k) word = word << 4 | static_cast<std::uint32_t>(hexValue(run.header.levelsSha256[static_cast<std::size_t>(i + k)]));
             e.direct(word, 32);
         }
     put64(e, bitsOf(run.header.startupSeconds));

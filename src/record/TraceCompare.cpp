@@ -32,7 +32,7 @@ private:
 
     bool string(std::string& text, std::string& error) {
         const std::size_t begin = at_++;
-        while (at_ < text_.size() && text_[at_] != '"') at_ += text_[at_] == '\\' ? 2 : 1;
+        while (at_ < text_.size() && text_[at_] != '"') at_ += text_[at_] == '\\' ? std::size_t{2} : std::size_t{1};
         if (at_ >= text_.size()) return fail("a string without its end", error);
         ++at_;
         text.assign(text_.substr(begin, at_ - begin));

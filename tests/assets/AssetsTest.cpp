@@ -113,7 +113,7 @@ TEST(ShippedLevels, FiveTidyBlocksOneStrangerEachInStoryOrder) {
     ASSERT_EQ(lines.size(), 5u * 13u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::istringstream words(lines[i]);
-        const std::size_t count = std::distance(std::istream_iterator<std::string>(words), {});
+        const auto count = static_cast<std::size_t>(std::distance(std::istream_iterator<std::string>(words), {}));
         EXPECT_EQ(count, i % 13 == 0 ? 9u : 20u) << "line " << i + 1;
     }
 }
@@ -125,6 +125,11 @@ using Cell = layout::Cell;
 Cell tileCell(int code, int tileRow) {
     return {static_cast<int>(layout::tileLeft(quill::storedTileCode(code))),
             static_cast<int>(layout::tileTop(tileRow))};
+}
+
+// The pixel (x, y) of a cell, counted from its top-left corner.
+sf::Color pixelOf(const sf::Image& sheet, Cell cell, int x, int y) {
+    return sheet.getPixel(static_cast<unsigned>(cell.left + x), static_cast<unsigned>(cell.top + y));
 }
 
 std::string describe(Cell cell) {
@@ -186,7 +191,7 @@ int paintedPixels(const sf::Image& sheet, Cell cell) {
     int painted = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if (sheet.getPixel(cell.left + x, cell.top + y).a != 0) ++painted;
+            if (pixelOf(sheet, cell, x, y).a != 0) ++painted;
     return painted;
 }
 
@@ -240,7 +245,7 @@ TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
     ASSERT_TRUE(sheet.loadFromFile(kAssets + "sprites.png"));
     for (const Cell& cell : standingFigureCells()) {
         int feet = 0;
-        for (int x = 0; x < 32; ++x) feet += sheet.getPixel(cell.left + x, cell.top + 31).a != 0;
+        for (int x = 0; x < 32; ++x) feet += pixelOf(sheet, cell, x, 31).a != 0;
         EXPECT_GT(feet, 0) << describe(cell);
     }
 }
@@ -250,8 +255,8 @@ TEST(SpriteSheet, ActorsStandOnTheBottomRowOfTheirCell) {
 double lineStep(const sf::Image& sheet, Cell a, Cell b, bool across, int ia, int ib) {
     double sum = 0;
     for (int k = 0; k < 32; ++k) {
-        const sf::Color p = across ? sheet.getPixel(a.left + ia, a.top + k) : sheet.getPixel(a.left + k, a.top + ia);
-        const sf::Color q = across ? sheet.getPixel(b.left + ib, b.top + k) : sheet.getPixel(b.left + k, b.top + ib);
+        const sf::Color p = across ? pixelOf(sheet, a, ia, k) : pixelOf(sheet, a, k, ia);
+        const sf::Color q = across ? pixelOf(sheet, b, ib, k) : pixelOf(sheet, b, k, ib);
         sum += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
     }
     return sum / 32;

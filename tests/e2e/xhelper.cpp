@@ -79,7 +79,7 @@ int shot(Display* dpy, Window w, const char* path) {
     XImage* img = XGetImage(dpy, w, 0, 0, static_cast<unsigned>(a.width),
                             static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (img == nullptr) return 1;
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(a.width) * a.height * 3);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
     std::size_t k = 0;
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {

@@ -190,7 +190,7 @@ TEST_P(BrokenFile, ReportsEachProblemWhereItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckerFiles, BrokenFile, ::testing::ValuesIn(brokenCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // One file with several problems lists them all, in file order.
 TEST(Checker, ListsEveryProblemInFileOrder) {

@@ -5,6 +5,7 @@
 // and 5 screen pixels a font pixel) and at 9 drawn in the game's 2x view.
 #include "Font.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -146,17 +147,18 @@ Glyph parseGlyph(const std::string& text, std::string& error) {
         return g;
     }
     g.width = static_cast<int>(rows[0].size());
-    for (int r = 0; r < kRows; ++r) {
-        if (static_cast<int>(rows[r].size()) != g.width) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string& cells = rows[r];
+        if (cells.size() != rows[0].size()) {
             error = "glyph \"" + text + "\" has rows of different widths";
             return g;
         }
-        const int y0 = (4 - r) * kPixel, y1 = (5 - r) * kPixel;
-        for (int c = 0; c < g.width;) {
-            if (rows[r][c] != '#') { ++c; continue; }
-            int end = c;
-            while (end < g.width && rows[r][end] == '#') ++end;
-            g.rects.push_back({c * kPixel, y0, end * kPixel, y1});
+        const int y0 = (4 - static_cast<int>(r)) * kPixel, y1 = y0 + kPixel;
+        for (std::size_t c = 0; c < cells.size();) {
+            if (cells[c] != '#') { ++c; continue; }
+            std::size_t end = c;
+            while (end < cells.size() && cells[end] == '#') ++end;
+            g.rects.push_back({static_cast<int>(c) * kPixel, y0, static_cast<int>(end) * kPixel, y1});
             c = end;
         }
     }
@@ -333,7 +335,7 @@ bool writeFont(const std::string& path, std::string& error) {
         font.pad4();
     }
     const std::uint32_t adjust = 0xB1B0AFBAu - checksum(font.b);
-    for (int k = 0; k < 4; ++k) font.b[headOffset + 8 + k] = static_cast<std::uint8_t>(adjust >> (24 - 8 * k));
+    for (std::size_t k = 0; k < 4; ++k) font.b[headOffset + 8 + k] = static_cast<std::uint8_t>(adjust >> (24 - 8 * k));
 
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(font.b.data()), static_cast<std::streamsize>(font.b.size()));

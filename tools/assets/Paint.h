@@ -5,6 +5,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -70,13 +71,14 @@ public:
     // Draws a one-pixel outline of `c` around every painted pixel that borders a clear one.
     void outline(sf::Color c) {
         std::vector<bool> painted(32 * 32);
+        const auto at = [](int x, int y) { return static_cast<std::size_t>(y * 32 + x); };
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) painted[y * 32 + x] = get(x, y).a != 0;
+            for (int x = 0; x < 32; ++x) painted[at(x, y)] = get(x, y).a != 0;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
-                if (painted[y * 32 + x]) continue;
-                const bool n = (x > 0 && painted[y * 32 + x - 1]) || (x < 31 && painted[y * 32 + x + 1]) ||
-                               (y > 0 && painted[(y - 1) * 32 + x]) || (y < 31 && painted[(y + 1) * 32 + x]);
+                if (painted[at(x, y)]) continue;
+                const bool n = (x > 0 && painted[at(x - 1, y)]) || (x < 31 && painted[at(x + 1, y)]) ||
+                               (y > 0 && painted[at(x, y - 1)]) || (y < 31 && painted[at(x, y + 1)]);
                 if (n) set(x, y, c);
             }
     }

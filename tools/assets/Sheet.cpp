@@ -124,7 +124,7 @@ struct Scratch {
         for (unsigned y = 0; y < kCell; ++y)
             for (unsigned x = 0; x < kCell; ++x) {
                 const sf::Color c = image.getPixel(mirrored ? kCell - 1 - x : x, y);
-                if (c.a) sheet.setPixel(at.left + x, at.top + y, c);
+                if (c.a) sheet.setPixel(static_cast<unsigned>(at.left) + x, static_cast<unsigned>(at.top) + y, c);
             }
     }
 };
@@ -509,7 +509,7 @@ void paintValve(sf::Image& sheet, layout::Cell at) {
     // The wheel: a ring with four spokes and a hub.
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d >= 9.0f && d < 12.0f) s.canvas.set(x, y, d < 10.0f ? shade(rim, 40) : rim);
             else if (d < 9.0f && (std::fabs(dx) < 1.0f || std::fabs(dy) < 1.0f)) s.canvas.set(x, y, shade(rim, -30));
@@ -697,15 +697,15 @@ void paintStreet(sf::Image& sheet, int row) {
     });
     // 6: a round bush on the ground, whole within its cell.
     paintTile(sheet, 6, row, [=](int x, int y) {
-        const float dx = (x - 15.5f) / 14.0f;
+        const float dx = (static_cast<float>(x) - 15.5f) / 14.0f;
         if (std::fabs(dx) >= 1) return background(x, y);
-        const float top = 31 - 21 * std::sqrt(1 - dx * dx) + 1.5f * std::sin(x * 1.3f);
-        if (y < top) return background(x, y);
+        const float top = 31 - 21 * std::sqrt(1 - dx * dx) + 1.5f * std::sin(static_cast<float>(x) * 1.3f);
+        if (static_cast<float>(y) < top) return background(x, y);
         const float n = noise(x, y, 9);
         sf::Color c(60, 150, 70);
         if (n < 0.25f) c = sf::Color(40, 118, 56);
         else if (n > 0.85f) c = sf::Color(110, 190, 90);
-        if (y < top + 1) c = sf::Color(36, 96, 50);
+        if (static_cast<float>(y) < top + 1) c = sf::Color(36, 96, 50);
         return c;
     });
 }
@@ -745,7 +745,7 @@ void paintOffice(sf::Image& sheet, int row) {
             const bool lit = (x % 3 == 1) && (y % 3 == 0) && noise(x, y, 14) < 0.5f;
             return lit ? sf::Color(250, 230, 130) : sf::Color(70, 90, 130);
         }
-        return mix(sf::Color(140, 196, 240), sf::Color(220, 236, 250), y / 32.0f);
+        return mix(sf::Color(140, 196, 240), sf::Color(220, 236, 250), static_cast<float>(y) / 32.0f);
     });
     // 5: a potted plant.
     paintDecor(sheet, 5, row, background,
@@ -770,7 +770,7 @@ void paintOffice(sf::Image& sheet, int row) {
     paintTile(sheet, 6, row, [=](int x, int y) {
         if (x < 6 || x > 25 || y < 4 || y > 25) return background(x, y);
         if (x < 8 || x > 23 || y < 6 || y > 23) return sf::Color(120, 80, 50);
-        const float dx = x - 15.5f, dy = y - 13.0f;
+        const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 13.0f;
         if (dy < 0 && dx * dx + dy * dy < 36) return (x / 3) % 2 ? sf::Color(220, 50, 60) : kWhite;
         if (x == 15 && y >= 13 && y < 20) return sf::Color(60, 40, 30);
         if (y >= 19 && y <= 21 && (x == 11 || x == 13 || x == 18 || x == 20)) return sf::Color(240, 180, 140);
@@ -820,7 +820,7 @@ void paintPark(sf::Image& sheet, int row) {
     });
     // 5: a tree crown.
     paintTile(sheet, 5, row, [=](int x, int y) {
-        const float dx = x - 15.5f, dy = y - 15.5f;
+        const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
         const float r = 14.5f + 1.5f * std::sin(std::atan2(dy, dx) * 5);
         if (dx * dx + dy * dy > r * r) return background(x, y);
         const float n = noise(x / 2, y / 2, 27);
@@ -863,7 +863,7 @@ void paintUnderpass(sf::Image& sheet, int row) {
     });
     // 4: a warm wall lamp.
     paintTile(sheet, 4, row, [=](int x, int y) {
-        const float dx = x - 15.5f, dy = y - 14.0f;
+        const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 14.0f;
         const float d = std::sqrt(dx * dx + dy * dy);
         if (x >= 13 && x <= 18 && y >= 9 && y <= 19) {
             if (y == 9 || y == 19) return sf::Color(40, 36, 40);
@@ -892,7 +892,7 @@ void paintUnderpass(sf::Image& sheet, int row) {
         if (x == 15 && y < 8) return sf::Color(60, 56, 60);                        // the pin
         if (x > 20 && y > 24 && (x - 20) + (y - 24) > 4) return background(x, y);  // curled corner
         if (x == 7 || x == 24 || y == 5 || y == 28) return sf::Color(176, 164, 150);
-        const float dx = x - 15.5f, dy = y - 13.0f;
+        const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 13.0f;
         if (dx * dx + dy * dy < 16) return sf::Color(220, 70, 60);
         if (y >= 20 && y % 3 == 2 && x >= 10 && x <= 21) return sf::Color(70, 60, 80);
         return sf::Color(250, 244, 228);
@@ -932,15 +932,15 @@ void paintPostOffice(sf::Image& sheet, int row) {
             const bool hole = (x == 5 || x == 26) ? (y % 3 == 0) : (y == 4 || y == 27) ? (x % 3 == 0) : false;
             return hole ? background(x, y) : sf::Color(252, 250, 244);
         }
-        const float hill = 20 - 4 * std::sin((x - 7) * 0.22f);
-        if (y > hill) return sf::Color(80, 160, 90);
-        const float dx = x - 19.5f, dy = y - 11.5f;
+        const float hill = 20 - 4 * std::sin(static_cast<float>(x - 7) * 0.22f);
+        if (static_cast<float>(y) > hill) return sf::Color(80, 160, 90);
+        const float dx = static_cast<float>(x) - 19.5f, dy = static_cast<float>(y) - 11.5f;
         if (dx * dx + dy * dy < 9) return sf::Color(250, 210, 60);
         return sf::Color(110, 170, 230);
     });
     // 5: a wall clock.
     paintTile(sheet, 5, row, [=](int x, int y) {
-        const float dx = x - 15.5f, dy = y - 11.5f;
+        const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 11.5f;
         const float d = std::sqrt(dx * dx + dy * dy);
         if (d > 9.5f) return background(x, y);
         if (d > 8.0f) return sf::Color(60, 50, 50);
@@ -1001,20 +1001,21 @@ sf::Image paintIcon(const sf::Image& sheet) {
     sf::Image icon;
     icon.create(64, 64, kClear);
     // A round sky-blue badge with a darker rim.
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float dx = x + 0.5f - 32.0f, dy = y + 0.5f - 32.0f;
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 32.0f, dy = static_cast<float>(y) + 0.5f - 32.0f;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d < 30.0f) icon.setPixel(x, y, sf::Color(156, 208, 240));
             else if (d < 32.0f) icon.setPixel(x, y, sf::Color(64, 110, 170));
         }
     // Vodiv, doubled; his feet rest on the lower part of the badge.
-    for (int y = 4; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const sf::Color c = sheet.getPixel(layout::kVodiv.left + x, layout::kVodiv.top + y);
+    for (unsigned y = 4; y < 32; ++y)
+        for (unsigned x = 0; x < 32; ++x) {
+            const sf::Color c = sheet.getPixel(static_cast<unsigned>(layout::kVodiv.left) + x,
+                                               static_cast<unsigned>(layout::kVodiv.top) + y);
             if (!c.a) continue;
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) icon.setPixel(2 * x + i, 2 * (y - 4) + j + 2, c);
+            for (unsigned j = 0; j < 2; ++j)
+                for (unsigned i = 0; i < 2; ++i) icon.setPixel(2 * x + i, 2 * (y - 4) + j + 2, c);
         }
     return icon;
 }

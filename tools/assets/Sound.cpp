@@ -42,8 +42,8 @@ std::vector<sf::Int16> finish(std::vector<double> s, unsigned rate, double fadeI
     std::vector<sf::Int16> pcm(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         double g = kPeak / peak;
-        if (i < in) g *= static_cast<double>(i) / in;
-        if (i + out >= s.size()) g *= static_cast<double>(s.size() - 1 - i) / out;
+        if (i < in) g *= static_cast<double>(i) / static_cast<double>(in);
+        if (i + out >= s.size()) g *= static_cast<double>(s.size() - 1 - i) / static_cast<double>(out);
         pcm[i] = static_cast<sf::Int16>(std::lround(s[i] * g * 32767.0));
     }
     return pcm;
@@ -204,7 +204,7 @@ std::vector<Note> compose() {
             if (p < 0) continue;
             std::size_t len = 1;
             while (i + len < line.size() && line[i + len] == '-') ++len;
-            notes.push_back({Voice::Lead, b0 + i * 0.5, len * 0.5 - 0.06, p, 0.30});
+            notes.push_back({Voice::Lead, b0 + static_cast<double>(i) * 0.5, static_cast<double>(len) * 0.5 - 0.06, p, 0.30});
         }
         const Chord c = chords[bar];
         const int third = c.minor ? 3 : 4;

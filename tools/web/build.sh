@@ -22,7 +22,10 @@ command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 source "$root/tools/web/node-modules.sh"
 web_node_modules
+# CI (CI=true) makes every compiler warning an error.
+werror=()
+[ "${CI:-}" = true ] && werror=(-DQUILL_WERROR=ON)
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF >/dev/null
+  -DQUILL_BUILD_GAME=OFF -DQUILL_BUILD_TESTS=OFF "${werror[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillibrant-page quillibrant-sim
 echo "The page is in $build/page (tools/web/serve.sh $build serves it)."
