@@ -114,16 +114,22 @@ struct Look {
 };
 
 enum class Pose { Stand, Stride, Pass, Airborne };
+// What a figure wears below the torso, and whether its near arm hangs at its side (a
+// figure that holds something, or is flung off its feet, draws its own).
+enum class Legs { Trousers, Skirt };
+enum class Arm { AtSide, Own };
+// A figure copied as painted (facing right) or mirrored to face left.
+enum class Facing { Right, Left };
 
 // A 32 x 32 scratch cell in which one figure is drawn, outlined and then copied.
 struct Scratch {
     sf::Image image;
     Canvas canvas;
     Scratch() : image(), canvas(image, 0, 0) { image.create(kCell, kCell, kClear); }
-    void copyTo(sf::Image& sheet, layout::Cell at, bool mirrored) {
+    void copyTo(sf::Image& sheet, layout::Cell at, Facing facing) {
         for (unsigned y = 0; y < kCell; ++y)
             for (unsigned x = 0; x < kCell; ++x) {
-                const sf::Color c = image.getPixel(mirrored ? kCell - 1 - x : x, y);
+                const sf::Color c = image.getPixel(facing == Facing::Left ? kCell - 1 - x : x, y);
                 if (c.a) sheet.setPixel(static_cast<unsigned>(at.left) + x, static_cast<unsigned>(at.top) + y, c);
             }
     }
@@ -141,10 +147,10 @@ Palette bodyPalette(const Look& l) {
 }
 
 // Paints the body plan; `bob` lowers head and torso by a pixel (the idle breath).
-void paintBody(Canvas& c, const Look& look, Pose pose, int bob, bool skirt, bool arm = true) {
+void paintBody(Canvas& c, const Look& look, Pose pose, int bob, Legs legsWorn, Arm arm = Arm::AtSide) {
     const Palette pal = bodyPalette(look);
     const Art* legs = &kLegsStand;
-    if (skirt) legs = &kSkirt;
+    if (legsWorn == Legs::Skirt) legs = &kSkirt;
     else if (pose == Pose::Stride) legs = &kLegsStride;
     else if (pose == Pose::Pass) legs = &kLegsPass;
     else if (pose == Pose::Airborne) legs = &kLegsDangle;
@@ -153,7 +159,7 @@ void paintBody(Canvas& c, const Look& look, Pose pose, int bob, bool skirt, bool
     c.stamp(kFigureX, kFigureTop + 10 + bob + up, kTorso, pal);
     // Shading down the back of the torso.
     for (int y = 12; y <= 16; ++y) c.set(kFigureX + 1, kFigureTop + y + bob + up, shade(look.coat, -35));
-    if (arm) c.stamp(kFigureX, kFigureTop + 11 + bob + up, kArm, pal);
+    if (arm == Arm::AtSide) c.stamp(kFigureX, kFigureTop + 11 + bob + up, kArm, pal);
     c.stamp(kFigureX, kFigureTop + bob + up, kHead, pal);
 }
 
@@ -173,7 +179,7 @@ void paintVodiv(sf::Image& sheet, int frame) {
                     {58, 74, 120}, {226, 84, 64}};
     const Pose pose = frame == 2 ? Pose::Stride : frame == 3 ? Pose::Pass : Pose::Stand;
     const int bob = frame == 1 ? 1 : frame == 3 ? 1 : 0;
-    paintBody(s.canvas, look, pose, bob, false);
+    paintBody(s.canvas, look, pose, bob, Legs::Trousers);
     Figure f{s.canvas, bob};
     // Messy brown hair over the top and the back of the head, a fringe over the eyes.
     const Art hair = {
@@ -199,7 +205,7 @@ void paintVodiv(sf::Image& sheet, int frame) {
     f.px(8, 5, kEye);
     f.px(9, 7, shade(look.skin, -30));
     s.canvas.outline(kInk);
-    s.copyTo(sheet, layout::vodivFrame(frame), false);
+    s.copyTo(sheet, layout::vodivFrame(frame), Facing::Right);
 }
 
 // --- Strangers ----------------------------------------------------------------------
@@ -209,7 +215,7 @@ void paintOldLady(sf::Image& sheet, layout::Cell at, int bob) {
     Scratch s;
     const Look look{{238, 196, 170}, {150, 96, 160}, {136, 84, 146}, {150, 96, 160},
                     {0, 0, 0}, {92, 60, 50}, {96, 74, 120}};
-    paintBody(s.canvas, look, Pose::Stand, bob, true);
+    paintBody(s.canvas, look, Pose::Stand, bob, Legs::Skirt);
     Figure f{s.canvas, bob};
     const Art hair = {
         ".GGG........",
@@ -239,15 +245,16 @@ void paintOldLady(sf::Image& sheet, layout::Cell at, int bob) {
     f.px(9, 16, look.skin);
     f.px(8, 16, look.skin);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, true);
+    s.copyTo(sheet, at, Facing::Left);
 }
 
 // Type 1: an insurance seller in a navy suit with a red tie, a wide grin and a briefcase.
-void paintSeller(sf::Image& sheet, layout::Cell at, int bob, bool airborne) {
+void paintSeller(sf::Image& sheet, layout::Cell at, int bob, Pose pose) {
+    const bool airborne = pose == Pose::Airborne;
     Scratch s;
     const Look look{{236, 190, 150}, {40, 56, 104}, {34, 48, 92}, {28, 28, 36},
                     {40, 56, 104}, {30, 30, 34}};
-    paintBody(s.canvas, look, airborne ? Pose::Airborne : Pose::Stand, bob, false, !airborne);
+    paintBody(s.canvas, look, pose, bob, Legs::Trousers, airborne ? Arm::Own : Arm::AtSide);
     Figure f{s.canvas, bob, airborne ? -1 : 0};
     const Art hair = {
         "............",
@@ -289,7 +296,7 @@ void paintSeller(sf::Image& sheet, layout::Cell at, int bob, bool airborne) {
             for (int k = 14; k <= 18; ++k) s.canvas.set(k + 8, r + 4, brief);
     }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, true);
+    s.copyTo(sheet, at, Facing::Left);
 }
 
 // Type 2: a show-off with spiky yellow hair, sunglasses, a red jacket and a thumb up.
@@ -297,7 +304,7 @@ void paintShowOff(sf::Image& sheet, layout::Cell at, int bob) {
     Scratch s;
     const Look look{{226, 170, 128}, {214, 44, 52}, {190, 36, 44}, {40, 40, 48},
                     {60, 90, 150}, {240, 240, 240}};
-    paintBody(s.canvas, look, Pose::Stand, bob, false, false);
+    paintBody(s.canvas, look, Pose::Stand, bob, Legs::Trousers, Arm::Own);
     Figure f{s.canvas, bob};
     const Art hair = {
         "..Y...Y.Y...",
@@ -325,7 +332,7 @@ void paintShowOff(sf::Image& sheet, layout::Cell at, int bob) {
     f.px(11, 10, look.skin); f.px(12, 10, look.skin); f.px(11, 9, look.skin); f.px(12, 11, look.skin);
     f.px(11, 8, look.skin);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, true);
+    s.copyTo(sheet, at, Facing::Left);
 }
 
 // Type 3: Vodiv's aunt: curly orange hair, a green dress, pearls and a handbag.
@@ -333,7 +340,7 @@ void paintAunt(sf::Image& sheet, layout::Cell at, int bob) {
     Scratch s;
     const Look look{{242, 196, 164}, {70, 160, 96}, {60, 140, 84}, {70, 160, 96},
                     {0, 0, 0}, {150, 40, 60}, {70, 160, 96}};
-    paintBody(s.canvas, look, Pose::Stand, bob, true);
+    paintBody(s.canvas, look, Pose::Stand, bob, Legs::Skirt);
     Figure f{s.canvas, bob};
     const Art hair = {
         "..O.O.O.....",
@@ -359,7 +366,7 @@ void paintAunt(sf::Image& sheet, layout::Cell at, int bob) {
     // Dress pattern: a few dots.
     f.px(3, 14, shade(look.coat, 40)); f.px(5, 17, shade(look.coat, 40));
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, true);
+    s.copyTo(sheet, at, Facing::Left);
 }
 
 // Type 4: a delivery clerk in a brown uniform and cap, holding out a taped parcel.
@@ -367,7 +374,7 @@ void paintClerk(sf::Image& sheet, layout::Cell at) {
     Scratch s;
     const Look look{{214, 160, 120}, {150, 104, 56}, {136, 92, 48}, {60, 40, 24},
                     {110, 76, 42}, {50, 34, 24}};
-    paintBody(s.canvas, look, Pose::Stand, 0, false, false);
+    paintBody(s.canvas, look, Pose::Stand, 0, Legs::Trousers, Arm::Own);
     Figure f{s.canvas, 0};
     const Art cap = {
         "..CCCCCCC...",
@@ -392,7 +399,7 @@ void paintClerk(sf::Image& sheet, layout::Cell at) {
     // Parcel edges drawn after the outline so the box reads as a box.
     for (int k = 6; k <= 14; ++k) f.px(k, 19, shade(box, -50));
     for (int r = 12; r <= 19; ++r) f.px(14, r, shade(box, -50));
-    s.copyTo(sheet, at, true);
+    s.copyTo(sheet, at, Facing::Left);
 }
 
 // --- The cat --------------------------------------------------------------------------
@@ -423,7 +430,7 @@ void paintCat(sf::Image& sheet, layout::Cell at) {
     for (int k : {4, 6}) s.canvas.set(8 + k, 16 + 0 + 2, shade(fur, -40));
     for (int r : {8, 10, 12}) { s.canvas.set(8 + 8, 16 + r, shade(fur, -40)); s.canvas.set(8 + 9, 16 + r + 1, shade(fur, -40)); }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // ---------------------------------------------------------------------------------
@@ -466,7 +473,7 @@ void paintHydrant(sf::Image& sheet, layout::Cell at, bool used) {
         s.canvas.set(3, 17, water); s.canvas.set(6, 19, water); s.canvas.set(1, 29, water);
     }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // A splash of water thrown by the hydrant (the flying pieces).
@@ -489,7 +496,7 @@ void paintSplash(sf::Image& sheet, layout::Cell at) {
     s.canvas.set(7, 27, sf::Color(80, 160, 236));
     s.canvas.set(23, 24, sf::Color(80, 160, 236));
     s.canvas.outline(sf::Color(30, 60, 120));
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // The wheel valve set into a wall (item type 1): turning it opens the wall.
@@ -519,7 +526,7 @@ void paintValve(sf::Image& sheet, layout::Cell at) {
     // Knob on the rim to show the turn.
     s.canvas.fill(24, 14, 3, 3, hub);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // The spring (item type 2), pressed down, and sprung up after use.
@@ -545,7 +552,7 @@ void paintSpring(sf::Image& sheet, layout::Cell at, bool sprung) {
         for (int x : {8, 15, 22}) { s.canvas.set(x, padY - 4, kWhite); s.canvas.set(x, padY - 6, kWhite); }
     }
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // The goal marker: the delivery note, a letter with a red seal, with a little shine.
@@ -573,7 +580,7 @@ void paintLetter(sf::Image& sheet, layout::Cell at) {
     s.canvas.set(2, 22, glow); s.canvas.set(29, 22, glow);
     s.canvas.set(16, 13, glow); s.canvas.set(16, 15, glow); s.canvas.set(15, 14, glow); s.canvas.set(17, 14, glow);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // The goal of the last room: Vodiv's new computer, a monitor on its system unit.
@@ -605,7 +612,7 @@ void paintComputer(sf::Image& sheet, layout::Cell at) {
     s.canvas.set(25, 12, bow); s.canvas.set(26, 13, bow); s.canvas.set(27, 12, bow);
     s.canvas.set(26, 14, bow);
     s.canvas.outline(kInk);
-    s.copyTo(sheet, at, false);
+    s.copyTo(sheet, at, Facing::Right);
 }
 
 // ---------------------------------------------------------------------------------
@@ -970,9 +977,9 @@ sf::Image paintSheet() {
     const auto stranger = [](quill::CharacterType type) { return layout::kStrangers[type].base; };
     paintOldLady(sheet, stranger(quill::kLadyType), 0);
     paintOldLady(sheet, stranger(quill::kLadyType).down(1), 1);
-    paintSeller(sheet, stranger(quill::kInsurerType), 0, false);
-    paintSeller(sheet, stranger(quill::kInsurerType).down(1), 1, false);
-    paintSeller(sheet, layout::kInsurerStartled, 0, true);
+    paintSeller(sheet, stranger(quill::kInsurerType), 0, Pose::Stand);
+    paintSeller(sheet, stranger(quill::kInsurerType).down(1), 1, Pose::Stand);
+    paintSeller(sheet, layout::kInsurerStartled, 0, Pose::Airborne);
     paintShowOff(sheet, stranger(quill::kShowOffType), 0);
     paintShowOff(sheet, stranger(quill::kShowOffType).down(1), 1);
     paintAunt(sheet, stranger(quill::kAuntType), 0);
