@@ -2,8 +2,8 @@
 //
 // Byte 0 picks what the rest is. Even: a text given as a level link. Whatever it is, the
 // reader must end without a crash, a hang or a huge allocation, with either a problem in
-// words or numbers (no more than a link holds); and numbers it read must make a link
-// that reads back to the very same numbers, whose tidy file reads back to them too. Odd:
+// words or numbers (no more than a link holds); and numbers it read must make that very
+// text as their link (one file, one text), whose tidy file reads back to them too. Odd:
 // a level file; its numbers must make a link that reads back to them.
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!problem.empty()) broken("a text read with a problem set");
     if (numbers->values.size() > quill::kMaxLinkNumbers) broken("more numbers than a link holds");
+    if (quill::levelLink(*numbers) != rest) broken("a text read that is not the link of what it holds");
     roundTrip(*numbers);
     return 0;
 }

@@ -1,8 +1,8 @@
 // fuzz_run_link — libFuzzer target for run links (record/RunLink.h).
 //
 // Whatever the text, the reader must end without a crash, a hang or a huge allocation,
-// with either a problem in words or a run; and a run it read must make a link that reads
-// back to the very same run.
+// with either a problem in words or a run; and a run it read must make that very text as
+// its link (one run, one text), which reads back to the very same run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string again = quill::runLink(*run);
+    if (again != text) broken("a text read that is not the link of what it holds");
     std::string problemAgain;
     const std::optional<quill::Run> back = quill::readRunLink(again, problemAgain);
     if (!back) broken(("a link made here does not read back: " + problemAgain).c_str());

@@ -2,9 +2,10 @@
 //
 // Whatever the bytes, the reader must return: either a script whose every command is
 // well formed (known keys, a known window event with its key for a key event, a frame
-// count from 0 to 10^9, a clock from 0 to 10^6 s, a recording's header only before its
-// first command) and that reads back the same after being written out with formatScript,
-// or one error line "NAME:LINE: problem" naming a line that holds a command.
+// count from 0 to an hour's frames, and no more than an hour in all, a clock from 0 to
+// 10^6 s, a recording's header only before its first command) and that reads back the
+// same after being written out with formatScript, or one error line "NAME:LINE: problem"
+// naming a line that holds a command (or one longer than any script's line).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr const char* kName = "fuzz.script";
-constexpr long kMaxFrames = 1'000'000'000;
 
 [[noreturn]] void broken(const char* what, const std::string& detail = "") {
     std::fprintf(stderr, "script reader: %s %s\n", what, detail.c_str());
@@ -75,12 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             broken("error is not NAME:LINE: problem:", error);
         if (line < 1 || line > static_cast<long>(lines.size()))
             broken("error names a line outside the script:", error);
-        if (!holdsCommand(lines[static_cast<std::size_t>(line - 1)]))
+        const std::string& named = lines[static_cast<std::size_t>(line - 1)];
+        if (!holdsCommand(named) && named.size() <= quill::kMaxScriptLineBytes)
             broken("error names a line without a command:", error);
         return 0;
     }
 
     int lastLine = 0;
+    long frames = 0;
     for (const quill::ScriptCommand& c : script->commands) {
         if (c.line <= lastLine || c.line > static_cast<int>(lines.size()))
             broken("command line numbers out of order or range");
@@ -109,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!(c.seconds >= 0 && c.seconds <= 1e6)) broken("a clock out of range");
             break;
         case quill::ScriptCommand::Kind::Frames:
-            if (c.frames < 0 || c.frames > kMaxFrames) broken("a frame count out of range");
+            if (c.frames < 0 || c.frames > quill::kMaxScriptFrames) broken("a frame count out of range");
+            frames += c.frames;
+            if (frames > quill::kMaxScriptFrames) broken("more than an hour of frames in all");
             break;
         }
     }

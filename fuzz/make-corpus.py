@@ -103,6 +103,10 @@ write(S, "recording-not-first", b"frames 1\nrecording 1 levels-sha256 none start
 write(S, "recording-bad-sum", b"recording 1 levels-sha256 0123 startup-seconds 0\n")
 write(S, "clock-negative", b"clock -1\nframes 1\n")
 write(S, "keypress-without-key", b"event keypress\nevent other Left\n")
+write(S, "start-level", b"recording 1 levels-sha256 none startup-seconds 0 start-level 3\nevent keypress Enter\n"
+      b"frames 2\nheld Left X\nframes 40\n")
+write(S, "start-level-out-of-range", b"recording 1 levels-sha256 none startup-seconds 0 start-level 6\nframes 1\n")
+write(S, "an-hour-and-a-frame", b"frames 400000\npress Left\nframes 32001\n")
 
 # --- the game on a hostile level: [start level][16 hand bytes] file ------------------
 P = "level_play"
@@ -166,3 +170,22 @@ if check.exists():
                                               capture_output=True, cwd=root.parent).stdout.strip())
     finally:
         one.unlink()
+
+# --- runs verified and raced as ghosts: [LEVELS \\0 SCRIPT] or [a run link's text] -------
+C = "run_check"
+rec = (root.parent / "examples" / "whole-game.rec").read_bytes().split(b"\n")
+ENTER = b"event keypress Enter\nframes 1\nevent keyrelease Enter\n"
+level5 = b"\n".join(l for l in (root.parent / "examples" / "level5.txt").read_bytes().split(b"\n")
+                    if not l.startswith(b"#"))
+write(C, "shipped-into-room-2", shipped + b"\0" + b"\n".join(rec[1:60]) + b"\n")
+write(C, "shipped-level-5", shipped + b"\0recording 1 levels-sha256 none startup-seconds 0 start-level 5\n" +
+      ENTER + level5)
+write(C, "example-walk", EXAMPLE + b"\0" + ENTER + b"press Right\nframes 120\npress Space\nframes 30\n"
+      b"release Space Right\npress X\nframes 40\n")
+write(C, "huge-header-walk", b" ".join(huge) + b"\0" + ENTER + b"held Right X\nframes 300\nevent lostfocus\nframes 5\n")
+write(C, "odd-header-walk", b" ".join(odd) + b"\0" + ENTER + b"press Left\nframes 200\n")
+write(C, "truncated-walk", b" ".join(tokens[:2 * BLOCK + 50]) + b"\0" + ENTER + b"press Right Space\nframes 600\n")
+write(C, "empty-levels", b"\0" + ENTER + b"frames 300\n")
+if check.exists():
+    write(C, "own-levels-link", (root / "corpus" / R / "own-levels").read_bytes())
+    write(C, "whole-game-link", whole)

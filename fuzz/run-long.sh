@@ -5,15 +5,15 @@
 # kept in build-fuzz/corpus/TARGET (copy the interesting ones into fuzz/corpus/TARGET to
 # keep them); crashes land in build-fuzz/findings/TARGET as crash-* files, which replay
 # with: build-fuzz/fuzz/fuzz_TARGET FILE.
-# Targets: level_loader, script, level_link, run_link, level_play (default: all five, one
-# after the other).
+# Targets: level_loader, script, level_link, run_link, run_check, level_play (default: all
+# six, one after the other).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(level_loader script level_link run_link level_play)
+[ ${#targets[@]} -eq 0 ] && targets=(level_loader script level_link run_link run_check level_play)
 out=${QUILL_FUZZ_BUILD:-$repo/build-fuzz}
 
 # QUILL_FUZZ_SKIP_BUILD=1: the tree is built already (e.g. runs of two targets side by side).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkChanges.h"
 #include "ScenarioSupport.h"
 #include "TempDir.h"
 #include "TestLevels.h"
@@ -90,6 +91,26 @@ TEST(LevelLink, TheShippedFilesLinkIsShort) {
     ASSERT_TRUE(link.has_value());
     EXPECT_LE(link->size(), 700u);
     std::printf("[ link     ] the shipped file's link: %zu characters\n", link->size());
+}
+
+TEST(LevelLink, OneFileHasOneLink) {
+    // The coder's last characters have slack: a decoder that took every text that decodes
+    // read 167 one-character changes of the shipped file's link back as the same levels.
+    // Each is refused now, or reads as other levels (whose link it is).
+    const LevelNumbers shipped = readLevelNumbers(kShipped);
+    const std::string link = *levelLink(shipped);
+    long changes = 0, same = 0, others = 0;
+    testsupport::forEachOneCharacterChange(link, [&](const std::string& changed) {
+        ++changes;
+        std::string problem;
+        const std::optional<LevelNumbers> read = readLevelLink(changed, problem);
+        if (!read) return;
+        (*read == shipped ? same : others) += 1;
+        EXPECT_EQ(levelLink(*read), changed) << "a link read is the link of what it holds";
+    });
+    EXPECT_EQ(same, 0) << "of " << changes << " one-character changes";
+    std::printf("[ link     ] %ld one-character changes of the shipped link: %ld read as other levels, the rest refused\n",
+                changes, others);
 }
 
 TEST(LevelLink, ALinkPlaysAsTheFileItCameFrom) {

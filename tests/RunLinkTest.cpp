@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkChanges.h"
 #include "TempDir.h"
 #include "TestLevels.h"
 #include "platform/scripted/RunCheck.h"
@@ -19,6 +20,7 @@
 #include "record/RunLink.h"
 #include "runner/FrameRunner.h"
 #include "links/LevelLink.h"
+#include "world/FileText.h"
 
 namespace quill {
 namespace {
@@ -33,6 +35,7 @@ Script load(const std::string& path) {
 }
 
 LevelNumbers shipped() { return readLevelNumbers(kRoot + "/assets/level1.txt"); }
+std::string shippedSha() { return levelsSha256(shipped()); }
 
 TEST(RunTimer, SplitsFallOnEachRoomsFirstFrameAndTheEndings) {
     // The whole game, frame by frame: where the state first shows each room in play, and
@@ -76,17 +79,103 @@ TEST(RunLink, AWholeGameFitsAndReadsBackWhole) {
     EXPECT_FALSE(back->levels.has_value()) << "the shipped levels are named, not carried";
 }
 
+// A recording of the whole game's first `commands` commands (all of them: -1), on levels
+// named `sha`, from `startLevel`.
+Script partOfTheWholeGame(long commands, const std::string& sha) {
+    Script s = load(kRoot + "/examples/whole-game.rec");
+    if (commands >= 0) s.commands.resize(static_cast<std::size_t>(commands));
+    s.recording->levelsSha256 = sha;
+    return s;
+}
+
+TEST(RunLink, AVerdictSaysWhatItVerified) {
+    // The levels (the shipped ones, or those the run carries, by their SHA-256), where the
+    // run begins and where it ends: a run from level 5, or one that never finishes, is no
+    // whole game. Then each room's time and the total at its end.
+    LevelNumbers more = shipped();
+    more.values.push_back(7);  // past the fifth level: played the same, but other levels
+    const std::string moreSha = levelsSha256(more);
+    // Level 5 from the title: Enter, then the level's own script.
+    Script fromFive = partOfTheWholeGame(3, moreSha);
+    fromFive.recording->startLevel = 5;
+    const Script five = load(kRoot + "/examples/level5.txt");
+    fromFive.commands.insert(fromFive.commands.end(), five.commands.begin(), five.commands.end());
+    struct Case {
+        const char* name;
+        Script recording;
+        const LevelNumbers* levels;
+        const char* text;
+    } cases[] = {
+        {"the whole game", partOfTheWholeGame(-1, shippedSha()), nullptr,
+         "Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\n"
+         "  room 1: 819 frames (6.83 s), total 819 frames (6.83 s)\n"
+         "  room 2: 899 frames (7.49 s), total 1718 frames (14.32 s)\n"
+         "  room 3: 775 frames (6.46 s), total 2493 frames (20.77 s)\n"
+         "  room 4: 862 frames (7.18 s), total 3355 frames (27.96 s)\n"
+         "  room 5: 742 frames (6.18 s), total 4097 frames (34.14 s)"},
+        {"from level 5, on levels it carries", fromFive, &more,
+         "Verified: level 5 to the ending on levels ${more}\u2026, 742 frames (6.18 s)\n"
+         "  room 5: 742 frames (6.18 s), total 742 frames (6.18 s)"},
+        {"into room 1", partOfTheWholeGame(39, shippedSha()), nullptr,
+         "Verified: level 1, not finished, on the shipped levels, 336 frames (2.80 s)\n"
+         "  room 1: 336 frames (2.80 s), total 336 frames (2.80 s), not finished"},
+        {"into room 3", partOfTheWholeGame(139, shippedSha()), nullptr,
+         "Verified: levels 1 to 3, not finished, on the shipped levels, 1934 frames (16.12 s)\n"
+         "  room 1: 819 frames (6.83 s), total 819 frames (6.83 s)\n"
+         "  room 2: 899 frames (7.49 s), total 1718 frames (14.32 s)\n"
+         "  room 3: 216 frames (1.80 s), total 1934 frames (16.12 s), not finished"},
+        {"an empty recording", partOfTheWholeGame(0, shippedSha()), nullptr,
+         "Verified: no play (the run ends before level 1 begins) on the shipped levels, 0 frames (0.00 s)"},
+    };
+    for (const Case& c : cases) {
+        const LevelNumbers& levels = c.levels ? *c.levels : shipped();
+        std::string problem;
+        const std::optional<quill::Run> run = readRunLink(runLink(runOf(c.recording, levels, c.levels)), problem);
+        ASSERT_TRUE(run.has_value()) << c.name << ": " << problem;
+        const RunVerdict v = verifyRun(*run, shipped(), shippedSha());
+        std::string want = c.text;
+        if (const auto at = want.find("${more}"); at != std::string::npos) want.replace(at, 7, moreSha.substr(0, 8));
+        EXPECT_EQ(v.kind, RunVerdict::Kind::Verified) << c.name;
+        EXPECT_EQ(v.text, want) << c.name;
+        EXPECT_EQ(v.carriedLevels, c.levels != nullptr) << c.name;
+    }
+}
+
+TEST(RunLink, OneRunHasOneLink) {
+    // The coder's last characters have slack: a decoder that took every text that decodes
+    // verified 155 one-character changes of the whole game's link as the identical run.
+    // Each is refused now, or reads as another run (whose link it is).
+    const quill::Run run = runOf(load(kRoot + "/examples/whole-game.rec"), shipped(), false);
+    const std::string link = runLink(run);
+    const auto sameRun = [&](const quill::Run& other) {
+        return formatScript(recordingOf(other)) == formatScript(recordingOf(run)) && other.splits == run.splits &&
+               other.end == run.end && !other.levels;
+    };
+    long changes = 0, same = 0, others = 0;
+    testsupport::forEachOneCharacterChange(link, [&](const std::string& changed) {
+        ++changes;
+        std::string problem;
+        const std::optional<quill::Run> read = readRunLink(changed, problem);
+        if (!read) return;
+        (sameRun(*read) ? same : others) += 1;
+        EXPECT_EQ(runLink(*read), changed) << "a link read is the link of what it holds";
+    });
+    EXPECT_EQ(same, 0) << "of " << changes << " one-character changes";
+    std::printf("[ run link ] %ld one-character changes of the whole game's link: %ld read as other runs, the rest refused\n",
+                changes, others);
+}
+
 TEST(RunLink, PlayingARunAgainVerifiesItOrNamesWhereItParts) {
     const Script recording = load(kRoot + "/examples/whole-game.rec");
     const quill::Run run = runOf(recording, shipped(), false);
     std::string problem;
     const quill::Run read = *readRunLink(runLink(run), problem);
 
-    const RunVerdict good = verifyRun(read, shipped());
+    const RunVerdict good = verifyRun(read, shipped(), shippedSha());
     EXPECT_EQ(good.kind, RunVerdict::Kind::Verified);
     const long time = run.splits.back().frame - run.splits.front().frame;
     EXPECT_EQ(good.frames, time);
-    EXPECT_EQ(good.text.rfind("Verified: " + framesAndSeconds(time) + "\n  room 1: 0 frames (0.00 s)\n", 0), 0u)
+    EXPECT_EQ(good.text.rfind("Verified: the whole game on the shipped levels, " + framesAndSeconds(time) + "\n", 0), 0u)
         << good.text;
 
     // One key event changed in room 3: the run says what it was before, so the replay
@@ -101,7 +190,7 @@ TEST(RunLink, PlayingARunAgainVerifiesItOrNamesWhereItParts) {
             break;
         }
     }
-    const RunVerdict bad = verifyRun(*readRunLink(runLink(changed), problem), shipped());
+    const RunVerdict bad = verifyRun(*readRunLink(runLink(changed), problem), shipped(), shippedSha());
     EXPECT_EQ(bad.kind, RunVerdict::Kind::NotVerified);
     EXPECT_EQ(bad.text.rfind("Not verified: ", 0), 0u) << bad.text;
     EXPECT_NE(bad.text.find("room 4 (frame " + std::to_string(run.splits[3].frame) + " of the run)"), std::string::npos)
@@ -111,11 +200,11 @@ TEST(RunLink, PlayingARunAgainVerifiesItOrNamesWhereItParts) {
     testlevels::LevelBlock other;
     other.floorRow(10);
     const LevelNumbers otherLevels = levelNumbers(testlevels::format({other}));
-    const RunVerdict elsewhere = verifyRun(read, otherLevels);
+    const RunVerdict elsewhere = verifyRun(read, otherLevels, shippedSha());
     EXPECT_EQ(elsewhere.kind, RunVerdict::Kind::OtherLevels);
     EXPECT_NE(elsewhere.text.find("made on other levels"), std::string::npos) << elsewhere.text;
     const quill::Run carried = runOf(recording, shipped(), true);
-    EXPECT_EQ(verifyRun(*readRunLink(runLink(carried), problem), otherLevels).kind, RunVerdict::Kind::Verified)
+    EXPECT_EQ(verifyRun(*readRunLink(runLink(carried), problem), otherLevels, shippedSha()).kind, RunVerdict::Kind::Verified)
         << problem;
 }
 
@@ -165,6 +254,29 @@ TEST(Ghost, AGhostNeverTouchesThePlayersGame) {
     EXPECT_TRUE(traces[0] == traces[1]) << "the ghost changed the player's game";
     EXPECT_GT(ghosts, 1000) << "the ghost was drawn in that many frames";
     EXPECT_GT(timers, 2 * 3000) << "the timer was drawn in every frame of play, in both games";
+}
+
+TEST(Ghost, TheGhostOfTheSameRunStandsWhereThePlayerStands) {
+    // The whole game played with its own recording as the ghost: in every frame the ghost
+    // is drawn, it is drawn where Vodiv is, room after room.
+    const Script recording = load(kRoot + "/examples/whole-game.rec");
+    Ghost ghost = Ghost::ofRecording(recording, shipped());
+    SimOptions options;
+    options.levels = shipped();
+    options.screens = true;
+    Simulation sim(options);
+    long shown = 0, elsewhere = 0;
+    sim.run(recording, [&](const Simulation& s) {
+        ghost.follow(s.state());
+        const std::optional<DrawSprite> g = ghost.sprite();
+        if (!g) return;
+        ++shown;
+        const Player& vodiv = s.state().player;
+        const DrawSprite player = drawnAt(vodiv.sprite, vodiv.x, vodiv.y);
+        if (g->x != player.x || g->y != player.y || g->mirrored != vodiv.facingLeft) ++elsewhere;
+    });
+    EXPECT_GT(shown, 3500) << "frames with the ghost drawn";
+    EXPECT_EQ(elsewhere, 0) << "frames with the ghost away from Vodiv";
 }
 
 TEST(RunLink, ABrokenTextIsRefusedWithItsReason) {

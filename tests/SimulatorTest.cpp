@@ -263,9 +263,10 @@ LevelBlock plainRoom(int itemType = 2) {
 // ---------------------------------------------------------------------------------------
 // Command line
 
-// --verify-link plays a run link again: "Verified" with status 0, "Not verified" naming
-// the split with status 1, and status 2 with one line for a run made on other levels or a
-// broken text.
+// --verify-link plays a run link again: "Verified" (what it verified) with status 0, "Not
+// verified" naming the split with status 1, and status 2 with one line for a run made on
+// other levels, one that carries levels other than --levels, or a broken text; --json
+// says the same as one JSON object.
 TEST_F(SimulatorTool, VerifyLinkSaysWhetherTheRunIsWhatItSays) {
     std::string error;
     const std::string root = QUILL_SOURCE_DIR;
@@ -284,8 +285,32 @@ TEST_F(SimulatorTool, VerifyLinkSaysWhetherTheRunIsWhatItSays) {
         int status;
         std::string out, err;
     };
+    const std::string sha = levelsSha256(shipped);
+    LevelNumbers more = shipped;
+    more.values.push_back(7);  // past the fifth level: played the same, but other levels
+    Script onMore = *recording;
+    onMore.recording->levelsSha256 = levelsSha256(more);
+    const quill::Run carried = runOf(onMore, more, true);
     const Case cases[] = {
-        {"--verify-link " + runLink(run), 0, "Verified: " + framesAndSeconds(run.splits.back().frame - run.splits.front().frame) + "\n  room 1: 0 frames (0.00 s)\n", ""},
+        {"--verify-link " + runLink(run), 0,
+         "Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\n"
+         "  room 1: 819 frames (6.83 s), total 819 frames (6.83 s)\n"
+         "  room 2: 899 frames (7.49 s), total 1718 frames (14.32 s)\n",
+         ""},
+        {"--verify-link " + runLink(carried), 0,
+         "Verified: the whole game on levels " + levelsSha256(more).substr(0, 8) + "\u2026, 4097 frames (34.14 s)\n", ""},
+        {"--levels assets/level1.txt --verify-link " + runLink(carried), 2, "",
+         "quillibrant-sim: assets/level1.txt: the run link carries its own levels (SHA-256 " + levelsSha256(more) +
+             "), not these (SHA-256 " + sha + ")\n"},
+        {"--json --verify-link " + runLink(run), 0,
+         "{\"verified\":true,\"verdict\":\"Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\","
+         "\"levelsSha256\":\"" + sha + "\",\"shippedLevels\":true,\"carriedLevels\":false,\"firstRoom\":1,"
+         "\"lastRoom\":5,\"finished\":true,\"frames\":4097,\"seconds\":34.14,\"framesShown\":4100,\"splits\":["
+         "{\"room\":1,\"frames\":819,\"total\":819,\"left\":true},",
+         ""},
+        {"--json --verify-link " + runLink(run).substr(0, 100), 2,
+         "{\"verified\":false,\"refused\":\"the run link is cut short\"}\n", ""},
+        {"--json " + script("frames 1\n"), 2, "", "quillibrant-sim: --json goes with --verify-link"},
         {"--verify-link " + runLink(changed), 1, "Not verified: ", ""},
         {levels({plainRoom()}) + "--verify-link " + runLink(run), 2, "", "quillibrant-sim: the run was made on other levels"},
         {"--verify-link " + runLink(run).substr(0, 100), 2, "", "quillibrant-sim: the run link is cut short\n"},
@@ -773,7 +798,8 @@ TEST_F(SimulatorRecording, ABrokenTraceIsNamedByFileAndLine) {
     const SimRun missing = runSim("--expect '" + dir_.path().string() + "/none.trace' --levels '" +
                                   levelsPath_ + "' '" + recording_ + "'");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("none.trace: cannot open the trace"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("none.trace: cannot read the trace (No such file or directory)"), std::string::npos)
+        << missing.err;
 }
 
 TEST_F(SimulatorTool, StandardInputAndNoTrace) {

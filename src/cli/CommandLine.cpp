@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -114,26 +112,14 @@ int CommandLine::fail(std::ostream& err, const std::string& message) const {
 
 int CommandLine::fail(const std::string& message) const { return fail(std::cerr, message); }
 
-int CommandLine::cannotRead(std::ostream& err, const std::string& path, const std::string& what) const {
-    err << program_ << ": " << path << ": cannot read the " << what << '\n';
+int CommandLine::cannotRead(std::ostream& err, const std::string& path, const std::string& what,
+                            const std::string& why) const {
+    err << program_ << ": " << path << ": cannot read the " << what << (why.empty() ? "" : " (" + why + ")") << '\n';
     return kUsageStatus;
 }
 
-int CommandLine::cannotRead(const std::string& path, const std::string& what) const {
-    return cannotRead(std::cerr, path, what);
-}
-
-bool CommandLine::readable(const std::string& path) {
-    // Read to the end: a folder opens, and so does a file whose reading fails part way;
-    // the stream's read catches the library's error and leaves the stream bad.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    char block[4096];
-    while (in.read(block, sizeof block)) {
-    }
-    return !in.bad();
+int CommandLine::cannotRead(const std::string& path, const std::string& what, const std::string& why) const {
+    return cannotRead(std::cerr, path, what, why);
 }
 
 void CommandLine::printHelp(std::ostream& out) const {

@@ -69,11 +69,12 @@ public:
     int fail(std::ostream& err, const std::string& message) const;
     int fail(const std::string& message) const;  // on std::cerr
 
-    // A file named on the command line that cannot be read (missing, a folder, no
-    // permission): "PROGRAM: PATH: cannot read the WHAT" ("level file"); returns the status.
-    int cannotRead(std::ostream& err, const std::string& path, const std::string& what) const;
-    int cannotRead(const std::string& path, const std::string& what) const;  // on std::cerr
-    static bool readable(const std::string& path);
+    // A file named on the command line that cannot be read (missing, a folder, a FIFO, no
+    // permission, too large): "PROGRAM: PATH: cannot read the WHAT (WHY)" ("level file",
+    // WHY as world/FileText.h words it; without WHY when it is empty); returns the status.
+    int cannotRead(std::ostream& err, const std::string& path, const std::string& what,
+                   const std::string& why = "") const;
+    int cannotRead(const std::string& path, const std::string& what, const std::string& why = "") const;
 
     void printHelp(std::ostream& out) const;
     const std::string& program() const { return program_; }

@@ -12,7 +12,8 @@
 
 namespace quill::web {
 
-// A JSON string.
+// A JSON string. (Called qualified, web::quoted: for a std::string, argument-dependent
+// lookup would otherwise find std::quoted wherever <iomanip> is included.)
 inline std::string quoted(std::string_view s) {
     std::string out = "\"";
     for (const char ch : s) {
@@ -43,14 +44,15 @@ inline std::string number(float v) {
 // A level file's numbers as a level link: {"link"}, or {"problem"} for a file too long.
 inline std::string levelLinkAnswer(const LevelNumbers& levels) {
     const std::optional<std::string> link = levelLink(levels);
-    return link ? "{\"link\":" + quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
+    return link ? "{\"link\":" + web::quoted(*link) + "}" : "{\"problem\":\"the file is too long for a level link\"}";
 }
 
 // A level link's file, 13 lines a level: {"levels"}, or {"problem"}.
 inline std::string levelsOfLinkAnswer(std::string_view link) {
     std::string problem;
     const std::optional<LevelNumbers> levels = readLevelLink(link, problem);
-    return levels ? "{\"levels\":" + quoted(tidyLevelText(*levels)) + "}" : "{\"problem\":" + quoted(problem) + "}";
+    return levels ? "{\"levels\":" + web::quoted(tidyLevelText(*levels)) + "}"
+                  : "{\"problem\":" + web::quoted(problem) + "}";
 }
 
 }  // namespace quill::web

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "links/Packing.h"
+#include "world/FileText.h"
 
 namespace quill {
 namespace {
@@ -153,6 +154,10 @@ std::optional<LevelNumbers> readLevelLink(std::string_view text, std::string& pr
         problem = "the text is empty";
         return std::nullopt;
     }
+    if (text.size() > kMaxLevelLinkChars) {
+        problem = "the text is longer than any level link (more than " + sizeText(kMaxLevelLinkChars) + ")";
+        return std::nullopt;
+    }
     if (text[0] != kLevelLinkVersion) {
         if (text[0] >= '2' && text[0] <= '9')
             problem = std::string("the link was made by a later version of the game (link format ") + text[0] + ")";
@@ -176,7 +181,9 @@ std::optional<LevelNumbers> readLevelLink(std::string_view text, std::string& pr
     }
     packing::Decoder d(packed);
     std::optional<LevelNumbers> file = unpackLevelNumbers(d, problem);
-    if (file && d.leftover()) {
+    // The coder's last characters have slack: another text may decode to these same
+    // numbers. Only the one levelLink makes is their link.
+    if (file && (d.leftover() || levelLink(*file) != text)) {
         problem = "the link has been changed or broken (its numbers do not add up)";
         return std::nullopt;
     }

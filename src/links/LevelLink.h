@@ -31,6 +31,9 @@ class Decoder;
 constexpr char kLevelLinkVersion = '1';
 // A link holds at most this many numbers (263 levels); a longer file has no link.
 constexpr std::size_t kMaxLinkNumbers = 65536;
+// The longest text a level link may be: the most numbers, each a 32-bit integer the
+// coder cannot guess, take under 460 KiB. A longer text is refused unread.
+constexpr std::size_t kMaxLevelLinkChars = std::size_t{512} << 10;
 
 // The link of a level file's numbers; nothing when the file holds more than
 // kMaxLinkNumbers.
@@ -38,7 +41,7 @@ std::optional<std::string> levelLink(const LevelNumbers& file);
 
 // The numbers a link holds; nothing, with `problem` set to one sentence for the player
 // ("the link is cut short", "the text is not a level link (...)"), when the text is not a
-// whole link.
+// whole link, or is not the very text levelLink makes of its numbers (one file, one text).
 std::optional<LevelNumbers> readLevelLink(std::string_view text, std::string& problem);
 
 // The same numbers packed into a message that holds more (a run link carries its levels

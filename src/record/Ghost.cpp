@@ -1,74 +1,63 @@
 // Ghost.cpp — see Ghost.h.
 #include "record/Ghost.h"
 
-#include "sim/ScriptInput.h"
-#include "toolkit/SoundModel.h"
-
 namespace quill {
 namespace {
 
 // The room a state is in play in, or 0 (the title and the intro, the ending).
 int roomInPlay(const GameState& s) { return s.screen == Screen::Play && !s.gameFinished ? s.levelNumber : 0; }
 
-// A game played from a script, as the simulator plays it, handing each frame's input and
-// the state after it to `frame`.
-template <typename Frame>
-void play(Game& game, const Script& script, ScriptedInput& input, SoundModel& sounds, Frame frame) {
-    ScriptCursor cursor(script);
-    while (!game.finished() && cursor.nextFrame(input)) {
-        const FrameInput in = input.nextFrame(sounds.status(SoundId::Music));
-        sounds.play(game.step(in));
-        frame(in, game.state);
-    }
-}
-
 }  // namespace
+
+bool Ghost::playFrame(Game& game, Place& place) {
+    if (!place.cursor.nextFrame(place.input)) return false;
+    const FrameInput in = place.input.nextFrame(place.sounds.status(SoundId::Music));
+    place.sounds.play(game.step(in));
+    return true;
+}
 
 Ghost Ghost::ofRecording(const Script& recording, const LevelNumbers& levels) {
     Ghost ghost(levels);
+    const auto script = std::make_shared<const Script>(recording);
     Game game(levels);
-    ScriptedInput input;
-    SoundModel sounds;
-    if (recording.recording) input.setClock(recording.recording->startupSeconds);
+    Place place{ScriptCursor(*script), ScriptedInput(), SoundModel()};
+    if (recording.recording) place.input.setClock(recording.recording->startupSeconds);
     game.startUp();
     game.startAtLevel(recording.recording ? recording.recording->startLevel : 1);
-    int room = 0;  // the room whose part is being noted (0: none)
-    play(game, recording, input, sounds, [&](const FrameInput& in, const GameState& s) {
+    int room = 0;        // the room whose part is being noted (0: none)
+    Leg* leg = nullptr;  // and its part
+    while (!game.finished() && playFrame(game, place)) {
         // Every frame after a room's first is part of it, the one that leaves it too.
-        if (room != 0) ghost.legs_[room].inputs.push_back(in);
-        const int now = roomInPlay(s);
-        if (now == room) return;
+        if (leg != nullptr) ++leg->frames;
+        const int now = roomInPlay(game.state);
+        if (now == room) continue;
         room = 0;
-        if (now != 0 && ghost.legs_.count(now) == 0) {
-            ghost.legs_[now].start = s;  // the room's first frame
+        leg = nullptr;
+        if (now != 0 && ghost.legs_.count(now) == 0) {  // the room's first frame
+            leg = &ghost.legs_.emplace(now, Leg{game.state, script, place, 0}).first->second;
             room = now;
         }
-    });
+    }
     return ghost;
 }
 
 Ghost Ghost::ofRoutes(const std::map<int, Script>& routes, const LevelNumbers& levels) {
     Ghost ghost(levels);
-    for (const auto& entry : routes) {
-        const int room = entry.first;  // (a structured binding cannot be captured in C++17)
-        const Script& route = entry.second;
+    for (const auto& [room, route] : routes) {
+        const auto script = std::make_shared<const Script>(route);
         Game game(levels);
-        ScriptedInput input;
-        SoundModel sounds;
+        Place place{ScriptCursor(*script), ScriptedInput(), SoundModel()};
         game.startUp();
         game.startAtLevel(room);
-        sounds.play(game.skipScreens(sounds.status(SoundId::Music)));
-        bool first = true;
-        bool inRoom = true;
-        play(game, route, input, sounds, [&](const FrameInput& in, const GameState& s) {
-            if (first) {
-                ghost.legs_[room].start = s;  // the room's first frame
-                first = false;
-                return;
-            }
-            if (inRoom) ghost.legs_[room].inputs.push_back(in);
-            inRoom = inRoom && roomInPlay(s) == room;
-        });
+        place.sounds.play(game.skipScreens(place.sounds.status(SoundId::Music)));
+        if (game.finished() || !playFrame(game, place)) continue;
+        // The room's first frame; then every frame while the route stays in it, and the
+        // one that leaves it.
+        Leg& leg = ghost.legs_.emplace(room, Leg{game.state, script, place, 0}).first->second;
+        while (!game.finished() && playFrame(game, place)) {
+            ++leg.frames;
+            if (roomInPlay(game.state) != room) break;
+        }
     }
     return ghost;
 }
@@ -79,11 +68,14 @@ void Ghost::follow(const GameState& player) {
         // The player's first frame in this room: the other run's part of it begins.
         const auto leg = legs_.find(room);
         legRoom_ = leg == legs_.end() ? 0 : room;
-        next_ = 0;
-        if (legRoom_ != 0) game_.state = leg->second.start;
+        stepped_ = 0;
+        at_.reset();
+        if (legRoom_ != 0) {
+            game_.state = leg->second.start;
+            at_ = leg->second.place;
+        }
     } else if (legRoom_ != 0) {
-        const Leg& leg = legs_.at(legRoom_);
-        if (next_ < leg.inputs.size()) game_.step(leg.inputs[next_++]);
+        if (stepped_ < legs_.at(legRoom_).frames && playFrame(game_, *at_)) ++stepped_;
     }
     playerRoom_ = room;
 }

@@ -7,9 +7,15 @@
 // frame until the other run leaves the room (then it stands still, and is no longer
 // drawn). It reads the player's state and never writes it: a game played with a ghost
 // plays the very frames it plays without one.
+//
+// What it keeps is bounded by the rooms, not by the run's length: for each room, the
+// state on its first frame and where the other run's script stood then (the script is
+// kept once, as the run's commands are), and how many frames the room lasted. A room is
+// replayed by reading its frames from the script again.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +23,8 @@
 #include "game/Game.h"
 #include "game/Picture.h"
 #include "sim/Script.h"
+#include "sim/ScriptInput.h"
+#include "toolkit/SoundModel.h"
 
 namespace quill {
 
@@ -38,20 +46,33 @@ public:
     bool hasRoom(int room) const { return legs_.count(room) != 0; }
 
 private:
-    // One room's part of the other run: its state on the room's first frame, and the
-    // inputs of the frames after it while the run stays in the room.
+    // Where a play of a script stands after a frame: the script's next frame, the input
+    // (its queue and clock) and the sounds as they are then.
+    struct Place {
+        ScriptCursor cursor;
+        ScriptedInput input;
+        SoundModel sounds;
+    };
+    // One room's part of the other run: its state on the room's first frame, where the
+    // script stood then, and how many frames after it the run stays in the room (the one
+    // that leaves it included).
     struct Leg {
         GameState start;
-        std::vector<FrameInput> inputs;
+        std::shared_ptr<const Script> script;
+        Place place;
+        long frames = 0;
     };
 
     explicit Ghost(const LevelNumbers& levels) : game_(levels) {}
+    // Plays the script's next frame from `place`; false when the script has none left.
+    static bool playFrame(Game& game, Place& place);
 
     Game game_;
     std::map<int, Leg> legs_;
-    int legRoom_ = 0;       // the room being replayed (0: none)
-    std::size_t next_ = 0;  // its next input
-    int playerRoom_ = 0;    // the player's room at the last frame (0: not in play)
+    int legRoom_ = 0;                // the room being replayed (0: none)
+    std::optional<Place> at_;        // where its replay stands
+    long stepped_ = 0;               // frames of it replayed
+    int playerRoom_ = 0;             // the player's room at the last frame (0: not in play)
 };
 
 // Puts `sprite` into a frame's picture just behind Vodiv (before the last sprite drawn,

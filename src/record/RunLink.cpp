@@ -6,6 +6,7 @@
 
 #include "links/LevelLink.h"
 #include "links/Packing.h"
+#include "world/FileText.h"
 
 namespace quill {
 namespace {
@@ -133,6 +134,8 @@ std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
     };
     const auto changed = [&] { return fail("the run link has been changed or broken (it does not add up)"); };
     if (text.empty()) return fail("the text is empty");
+    if (text.size() > kMaxRunLinkChars)
+        return fail("the text is longer than any run link (more than " + sizeText(kMaxRunLinkChars) + ")");
     if (text[0] != kRunLinkVersion) {
         if (text[0] >= '2' && text[0] <= '9')
             return fail(std::string("the run link was made by a later version of the game (link format ") +
@@ -172,6 +175,12 @@ std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
     // hold (or a game longer than a day's play) was never written by a game.
     const std::uint64_t commands = m.commandCount.get(d);
     if (d.overran() || commands > 8 * packed.size() + 8) return changed();
+    const auto tooLong = [&] {
+        return fail("the run is longer than an hour of play (more than " + std::to_string(kMaxScriptFrames) +
+                    " frames), the most a run may hold");
+    };
+    if (commands > kMaxScriptCommands) return tooLong();
+    long frames = 0;  // in the commands so far
     for (std::uint64_t i = 0; i < commands; ++i) {
         ScriptCommand c;
         const unsigned kind = m.kind.get(d);
@@ -180,8 +189,10 @@ std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
         switch (c.kind) {
         case ScriptCommand::Kind::Frames: {
             const std::uint64_t n = m.frames.get(d);
-            if (n > 1'000'000'000) return changed();
+            if (d.overran()) return changed();
+            if (n > static_cast<std::uint64_t>(kMaxScriptFrames - frames)) return tooLong();
             c.frames = static_cast<long>(n);
+            frames += c.frames;
             break;
         }
         case ScriptCommand::Kind::Press:
@@ -232,6 +243,9 @@ std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
     run.end.hash = get64(d);
     const std::uint32_t sum = d.direct(32);
     if (d.overran() || d.leftover() || sum != checksum(run)) return changed();
+    // The coder's last characters have slack: another text may decode to this same run.
+    // Only the one runLink makes is its link.
+    if (runLink(run) != text) return changed();
     return run;
 }
 

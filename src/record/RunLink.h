@@ -21,6 +21,12 @@
 namespace quill {
 
 constexpr char kRunLinkVersion = '1';
+// What a run link may hold: what a script may (an hour of play in at most four commands a
+// frame, kMaxScriptFrames and kMaxScriptCommands of sim/Script.h), in at most 1 MiB of
+// text (the levels it may carry take up to 512 KiB, kMaxLevelLinkChars; an hour's
+// recording with an event in every frame about as much again). Anything more is refused
+// before it is played.
+constexpr std::size_t kMaxRunLinkChars = std::size_t{1} << 20;
 
 struct Run {
     RecordingHeader header;               // the levels' SHA-256, the start-up seconds, the start level
@@ -35,7 +41,9 @@ Script recordingOf(const Run& run);
 
 std::string runLink(const Run& run);
 // The run a link holds; nothing, with `problem` set to one sentence for the player, when
-// the text is not a whole run link.
+// the text is not a whole run link, holds more than the limits above, or is not the very
+// text runLink makes of the run it holds (one run, one text: a server may name a run by
+// its link).
 std::optional<Run> readRunLink(std::string_view text, std::string& problem);
 
 }  // namespace quill

@@ -1,17 +1,17 @@
 // Script.cpp — reading and writing input scripts.
 #include "sim/Script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "game/Keys.h"
 #include "game/Rules.h"
+#include "world/FileText.h"
 
 namespace quill {
 namespace {
@@ -27,8 +27,6 @@ constexpr EventName kEvents[] = {
     {"keyrelease", EventType::KeyReleased},  {"other", EventType::Other},
 };
 
-// Frames in one command: enough for days of play, small enough to stay an int count.
-constexpr long kMaxFrames = 1'000'000'000;
 // Seconds on the start-up clock: a million is eleven days.
 constexpr double kMaxClockSeconds = 1e6;
 
@@ -161,9 +159,10 @@ std::optional<std::string> readFrames(const std::vector<std::string>& args, Scri
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE || n < 0 || n > kMaxFrames ||
+    if (end == begin || *end != '\0' || errno == ERANGE || n < 0 || n > kMaxScriptFrames ||
         !std::isdigit(static_cast<unsigned char>(args[0][0])))
-        return "bad frame count '" + args[0] + "' (a whole number from 0 to " + std::to_string(kMaxFrames) + ")";
+        return "bad frame count '" + args[0] + "' (a whole number from 0 to " + std::to_string(kMaxScriptFrames) +
+               ", an hour of play)";
     command.frames = static_cast<long>(n);
     return std::nullopt;
 }
@@ -180,27 +179,60 @@ std::optional<std::string> readCommand(const std::string& verb, const std::vecto
 
 }  // namespace
 
-std::optional<Script> parseScript(std::istream& in, const std::string& name, std::string& error) {
+namespace {
+
+// The whitespace of the C locale, which is what a stream's >> skips.
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The words of a line, in order.
+std::vector<std::string_view> wordsOf(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSpace(line[i])) ++i;
+        const std::size_t begin = i;
+        while (i < line.size() && !isSpace(line[i])) ++i;
+        if (i > begin) words.push_back(line.substr(begin, i - begin));
+    }
+    return words;
+}
+
+}  // namespace
+
+std::optional<Script> parseScriptText(std::string_view text, const std::string& name, std::string& error) {
     Script script;
-    std::string text;
     int lineNumber = 0;
     const auto fail = [&](const std::string& problem) {
         error = name + ":" + std::to_string(lineNumber) + ": " + problem;
         return std::nullopt;
     };
+    if (text.size() > kMaxScriptBytes) {
+        lineNumber = 1;
+        return fail("the script holds more than " + sizeText(kMaxScriptBytes) + ", the most a script may");
+    }
     bool firstCommand = true;
-    while (std::getline(in, text)) {
+    long frames = 0;  // in the commands so far
+    // Room for every line's command at once (within the cap): no copies as it grows.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    script.commands.reserve(std::min(lines, kMaxScriptCommands));
+    std::size_t at = 0;
+    while (at < text.size()) {
         ++lineNumber;
-        const bool lineEnded = !in.eof();
-        if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-        std::istringstream words(text);
-        std::string verb;
-        if (!(words >> verb)) continue;
+        const std::size_t end = text.find('\n', at);
+        const bool lineEnded = end != std::string_view::npos;
+        std::string_view line = text.substr(at, (lineEnded ? end : text.size()) - at);
+        at = lineEnded ? end + 1 : text.size();
+        if (line.size() > kMaxScriptLineBytes)
+            return fail("the line is longer than " + std::to_string(kMaxScriptLineBytes) +
+                        " characters, more than any script's");
+        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const std::vector<std::string_view> words = wordsOf(line);
+        if (words.empty()) continue;
+        const std::string verb(words.front());
         // The recorder writes whole lines: a command without its end of line was cut short.
         if (!lineEnded && (script.recording || verb == "recording"))
             return fail("the recording is cut short (its last line has no end)");
-        std::vector<std::string> args;
-        for (std::string word; words >> word;) args.push_back(word);
+        const std::vector<std::string> args(words.begin() + 1, words.end());
         const bool first = firstCommand;
         firstCommand = false;
         if (verb == "recording") {
@@ -213,27 +245,37 @@ std::optional<Script> parseScript(std::istream& in, const std::string& name, std
         ScriptCommand command;
         command.line = lineNumber;
         if (const auto problem = readCommand(verb, args, command)) return fail(*problem);
+        frames += command.frames;
+        if (frames > kMaxScriptFrames)
+            return fail("the script runs past an hour of play (" + std::to_string(kMaxScriptFrames) +
+                        " frames), the most a script may hold");
+        if (script.commands.size() == kMaxScriptCommands)
+            return fail("the script holds more than " + std::to_string(kMaxScriptCommands) +
+                        " commands (four for each frame of an hour), the most a script may");
         script.commands.push_back(std::move(command));
     }
-    if (in.bad()) return fail("read error");
     return script;
+}
+
+std::optional<Script> parseScript(std::istream& in, const std::string& name, std::string& error) {
+    std::string problem;
+    const std::optional<std::string> text = readStreamText(in, kMaxScriptBytes, problem);
+    if (!text) {
+        error = name + ": cannot read the script (" + problem + ")";
+        return std::nullopt;
+    }
+    return parseScriptText(*text, name, error);
 }
 
 std::optional<Script> loadScript(const std::string& path, std::string& error) {
     if (path == "-") return parseScript(std::cin, "-", error);
-    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot read the script (it is a folder)";
+    std::string problem;
+    const std::optional<std::string> text = readFileText(path, kMaxScriptBytes, problem);
+    if (!text) {
+        error = path + ": cannot read the script (" + problem + ")";
         return std::nullopt;
     }
-    errno = 0;
-    std::ifstream in(path);
-    if (!in.is_open()) {
-        const int reason = errno;
-        error = path + ": cannot open the script" +
-                (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : std::string());
-        return std::nullopt;
-    }
-    return parseScript(in, path, error);
+    return parseScriptText(*text, path, error);
 }
 
 std::string recordingHeaderLine(const RecordingHeader& header) {

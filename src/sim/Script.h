@@ -25,9 +25,11 @@
 // a key name as Keys.h spells it.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Frame.h"
@@ -57,10 +59,25 @@ struct Script {
     std::vector<ScriptCommand> commands;
 };
 
-// Reads a whole script. On a malformed line returns nothing and sets `error` to one
-// line: "NAME:LINE: problem".
+// What a script may hold, so that no text costs more than an hour's play: at most an
+// hour of frames in all its commands (a recording of a longer game stops at an hour,
+// record/Recorder.h; a run link holds no more), four commands a frame of it (a recording
+// writes at most a clock, an event and the held keys before each `frames` line), lines
+// of at most 4096 characters (a `held` line of every key takes about 500), and at most
+// 16 MiB in all (an hour of frames each with a window event in it, the mouse moving all
+// along, takes about 10 MiB).
+constexpr long kMaxScriptFrames = 432'000;  // an hour at 120 frames a second
+constexpr std::size_t kMaxScriptCommands = 4 * static_cast<std::size_t>(kMaxScriptFrames);
+constexpr std::size_t kMaxScriptLineBytes = 4096;
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;  // 16 MiB
+
+// Reads a whole script. On a malformed line (or a script beyond the limits above)
+// returns nothing and sets `error` to one line: "NAME:LINE: problem".
+std::optional<Script> parseScriptText(std::string_view text, const std::string& name, std::string& error);
+// The same from a stream, read to its end (at most kMaxScriptBytes).
 std::optional<Script> parseScript(std::istream& in, const std::string& name, std::string& error);
-// The same for a file; a file that cannot be opened is an error too.
+// The same for a file: only a regular file is read (world/FileText.h); one that cannot be
+// read is an error too ("PATH: cannot read the script (it is a FIFO, not a regular file)").
 std::optional<Script> loadScript(const std::string& path, std::string& error);
 
 // The script's name of a window event, and back.

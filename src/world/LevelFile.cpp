@@ -1,6 +1,8 @@
 // LevelFile.cpp — splitting the level file into tokens, and reading a token's value.
 #include "world/LevelFile.h"
 
+#include "world/FileText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +23,13 @@ std::optional<std::int32_t> levelValue(std::string_view token) {
     return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::string> readLevelText(const std::string& path, std::string& problem) {
+    return readFileText(path, kMaxLevelFileBytes, problem);
+}
+
 std::optional<std::string> readLevelText(const std::string& path) {
-    // Read whole with C's stdio, which reports a failed read as an error to test: a C++
-    // file buffer read directly throws instead (a folder opens, then its first read fails
-    // with "Is a directory").
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
-    std::string text;
-    char block[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return text;
+    std::string problem;
+    return readLevelText(path, problem);
 }
 
 LevelFile::LevelFile(const std::string& path) {

@@ -19,8 +19,15 @@
 
 namespace quill {
 
-// The whole text of the file at `path`, or nothing when it cannot be read: missing, a
-// folder, no permission, or a read that fails part way (an I/O error). Never throws.
+// The most a level file may hold: a thousand times the shipped file, whose five levels
+// take under 4 KiB. A larger one is refused unread (at most this and one byte are read).
+constexpr std::size_t kMaxLevelFileBytes = std::size_t{1} << 20;  // 1 MiB
+
+// The whole text of the file at `path`, or nothing when it cannot be read: missing, not
+// a regular file (a folder, a FIFO, a device), no permission, larger than
+// kMaxLevelFileBytes, or a read that fails part way (an I/O error); `problem` then says
+// which, in a few words (world/FileText.h). Never throws, never waits.
+std::optional<std::string> readLevelText(const std::string& path, std::string& problem);
 std::optional<std::string> readLevelText(const std::string& path);
 
 // The value of one token, or nothing when it is not a whole 32-bit integer. A token

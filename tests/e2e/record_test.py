@@ -324,8 +324,11 @@ def case_run_link(args, x, checks):
     first_play = screens.index('"play"') if '"play"' in screens else 0
     frames = len(lines) - 1 - first_play
     status, out, err = sim(args, workdir, "--verify-link", link)
-    checks.check(status == 0 and out.startswith("Verified: %d frames (%.2f s)\n" % (frames, frames / 120.0))
-                 and "room 2: " in out,
+    # Into room 2 and closed there: the verdict says so, and times both rooms.
+    first = out.split("\n")[0]
+    checks.check(status == 0 and first.startswith("Verified: levels 1 to 2, not finished, on ")
+                 and first.endswith(", %d frames (%.2f s)" % (frames, frames / 120.0))
+                 and "\n  room 2: " in out and out.rstrip().endswith(", not finished"),
                  "the link comes back Verified with the simulator's count, %d frames (%s)"
                  % (frames, (out + err).strip().replace("\n", " | ")))
 
@@ -393,7 +396,8 @@ def case_levels(args, x, checks):
             checks.check(False, str(e))
         game.close_and_expect_0(checks)
     said = [l for l in game.log().splitlines() if "cannot read the level file" in l]
-    checks.check(said == ["quillibrant: %s: cannot read the level file; its rooms are empty" % missing],
+    checks.check(said == ["quillibrant: %s: cannot read the level file (No such file or directory); its rooms are empty"
+                          % missing],
                  "the unreadable file is said once (%s)" % said)
 
 

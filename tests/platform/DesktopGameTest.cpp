@@ -237,7 +237,7 @@ TEST(BestRun, TheBestRunIsKeptWhenItIsFasterAndChecksOut) {
     EXPECT_FALSE(loadBestRun(sha).run.has_value());
     const auto [kept, lines] = play(first, load(kRoot + "/examples/whole-game.rec"));
     ASSERT_TRUE(kept.has_value()) << "the first whole run is the best";
-    EXPECT_EQ(verifyRun(*kept, shipped()).kind, RunVerdict::Kind::Verified);
+    EXPECT_EQ(verifyRun(*kept, shipped(), sha).kind, RunVerdict::Kind::Verified);
     std::string error;
     ASSERT_TRUE(saveBestRun(*kept, error)) << error;
     EXPECT_EQ(bestRunPath(sha), dir.path().string() + "/quillibrant/best/" + sha + ".run");

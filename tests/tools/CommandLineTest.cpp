@@ -157,17 +157,9 @@ TEST(CommandLine, AMistakeFoundLaterHasTheSameWords) {
     std::ostringstream unreadable;
     EXPECT_EQ(cli.cannotRead(unreadable, "x.txt", "level file"), 2);
     EXPECT_EQ(unreadable.str(), "tool: x.txt: cannot read the level file\n");
-}
-
-// A file named on the command line is read only when it is a file that opens and reads to
-// its end.
-TEST(CommandLine, ReadableFiles) {
-    const quill::testsupport::TempDir dir;
-    EXPECT_TRUE(CommandLine::readable(dir.write("readable.txt", "1\n")));
-    EXPECT_FALSE(CommandLine::readable(dir.path().string())) << "a folder is no file";
-    EXPECT_FALSE(CommandLine::readable(dir.missing("no-such-file.txt")));
-    EXPECT_FALSE(CommandLine::readable(""));
-    EXPECT_FALSE(CommandLine::readable("/proc/self/mem")) << "it opens, and its first read fails";
+    std::ostringstream fifo;
+    EXPECT_EQ(cli.cannotRead(fifo, "f", "script", "it is a FIFO, not a regular file"), 2);
+    EXPECT_EQ(fifo.str(), "tool: f: cannot read the script (it is a FIFO, not a regular file)\n");
 }
 
 }  // namespace

@@ -280,6 +280,7 @@ TEST(SolveCommand, ExitStatus) {
     const std::string bad =
         writeLevels("cli-bad.txt", openRoom(), 1, openRoom().setHeader({0, 0, 3, 14, 10, 4, 10, 9, 10}));
     const std::string wall = writeLevels("cli-wall.txt", openRoom(), 1, kWallTooHigh);
+    const std::string short2 = scratchDir().write("cli-two.txt", testlevels::format({openRoom(), openRoom()}));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -287,6 +288,11 @@ TEST(SolveCommand, ExitStatus) {
     };
     const Case cases[] = {
         {{good, "1"}, 0, "# level 1: Can be finished in "},
+        // A file without a level is said to be one, not solved as the loader's empty rooms.
+        {{scratchDir().write("cli-empty.txt", "")}, 2, "cli-empty.txt: no level in it (the game reads 0 numbers"},
+        {{scratchDir().write("cli-words.txt", "no numbers here\n")}, 2, "no level in it"},
+        {{short2, "3"}, 1, "# level 3: not in the file (it holds 2 whole levels)"},
+        {{short2}, 1, "# level 5: not in the file (it holds 2 whole levels)"},
         {{good, "1", "--threads", "1", "--stats"}, 0, "# search: "},
         {{bad, "1"}, 1, "# level 1: Cannot be finished: the action item has type 3"},
         {{wall, "1", "--max-states", "500"}, 1, "# level 1: No route found: searched 500 states"},

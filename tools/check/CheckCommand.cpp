@@ -1,7 +1,5 @@
 // CheckCommand.cpp — the command line of quillibrant-check.
-#include <fstream>
 #include <ostream>
-#include <iterator>
 
 #include "cli/CommandLine.h"
 #include "check/CheckCommand.h"
@@ -32,8 +30,9 @@ const char* const kCheckTail =
 
 // --link: the file's link on standard output.
 int printLink(const cli::CommandLine& cli, const std::string& levelFile, std::ostream& out, std::ostream& err) {
-    const std::optional<std::string> text = readLevelText(levelFile);
-    if (!text) return cli.cannotRead(err, levelFile, "level file");
+    std::string problem;
+    const std::optional<std::string> text = readLevelText(levelFile, problem);
+    if (!text) return cli.cannotRead(err, levelFile, "level file", problem);
     const std::optional<std::string> link = levelLink(levelNumbers(*text));
     if (!link) {
         err << cli.program() << ": " << levelFile << ": too long for a level link (more than "
@@ -73,8 +72,9 @@ int printRunLink(const cli::CommandLine& cli, const std::string& recordingPath, 
     }
     const std::string shippedPath = AssetPaths{}.levels;
     const std::string path = levelsFile.empty() ? shippedPath : levelsFile;
-    const std::optional<std::string> text = readLevelText(path);
-    if (!text) return cli.cannotRead(err, path, "level file");
+    std::string problem;
+    const std::optional<std::string> text = readLevelText(path, problem);
+    if (!text) return cli.cannotRead(err, path, "level file", problem);
     const LevelNumbers levels = levelNumbers(*text);
     if (!recordingFitsLevels(*recording->recording, recordingPath, path, levels, error)) {
         err << cli.program() << ": " << error << '\n';
@@ -122,11 +122,10 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return printLink(cli, levelFile, out, err);
     }
 
-    // (A folder opens as a stream on Linux, and its first read throws: asked first.)
-    if (!cli.readable(levelFile)) return cli.cannotRead(err, levelFile, "level file");
-    std::ifstream in(levelFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return cli.cannotRead(err, levelFile, "level file");
+    std::string problem;
+    const std::optional<std::string> read = readLevelText(levelFile, problem);
+    if (!read) return cli.cannotRead(err, levelFile, "level file", problem);
+    const std::string& text = *read;
 
     const std::optional<SheetCells> sheet = loadSheetCells(sprites);
     if (!sheet)

@@ -2,6 +2,7 @@
 // cells are empty (for quillibrant-check).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,10 @@
 
 namespace quill::levels {
 
-// Nothing when the image cannot be read.
+// The most a sprite sheet's file may hold (the game's is 21 KiB).
+constexpr std::size_t kMaxSheetBytes = std::size_t{16} << 20;  // 16 MiB
+
+// Nothing when the image cannot be read (or is not a regular file, or is larger).
 std::optional<SheetCells> loadSheetCells(const std::string& path);
 
 }  // namespace quill::levels

@@ -12,6 +12,7 @@
 #include "game/Rules.h"
 #include "platform/sfml/PictureWindow.h"
 #include "platform/scripted/Simulation.h"
+#include "world/LevelFile.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
         .argument("level file", levelFile)
         .argument("output folder", outDir);
     if (const auto status = cli.parse(argc, argv)) return *status;
-    if (!cli.readable(levelFile)) return cli.cannotRead(levelFile, "level file");
+    if (std::string problem; !quill::readLevelText(levelFile, problem))
+        return cli.cannotRead(levelFile, "level file", problem);
     if (!quill::PictureWindow::displayAvailable(cli.program())) return 2;
     paths.levels = levelFile;
 

@@ -9,6 +9,7 @@
 #include "game/Rules.h"
 #include "platform/sfml/PictureWindow.h"
 #include "platform/scripted/Simulation.h"
+#include "world/LevelFile.h"
 
 namespace {
 
@@ -39,15 +40,16 @@ int main(int argc, char** argv) {
             return frame.has_value();
         });
     if (const auto status = cli.parse(argc, argv)) return *status;
-    if (options.paths.levels != quill::kLevelFile && !cli.readable(options.paths.levels))
-        return cli.cannotRead(options.paths.levels, "level file");
-    if (!quill::PictureWindow::displayAvailable(cli.program())) return 2;
+    if (std::string problem;
+        options.paths.levels != quill::kLevelFile && !quill::readLevelText(options.paths.levels, problem))
+        return cli.cannotRead(options.paths.levels, "level file", problem);
     std::string error;
     const auto script = quill::loadScript(scriptPath, error);
     if (!script) {
         std::cerr << "quillibrant-shot: " << error << '\n';
         return 2;
     }
+    if (!quill::PictureWindow::displayAvailable(cli.program())) return 2;
 
     quill::PictureWindow window("Quillibrant picture", options.paths);
     quill::Simulation sim(options);

@@ -1,7 +1,8 @@
 // quillibrant-sim — runs the game headless from an input script and writes what happened
 // in every frame (JSON Lines with --trace).
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -13,7 +14,9 @@
 #include "platform/scripted/Simulation.h"
 #include "record/TraceCompare.h"
 #include "sim/Trace.h"
+#include "json/Json.h"
 #include "links/LevelLink.h"
+#include "world/FileText.h"
 
 namespace {
 
@@ -29,14 +32,21 @@ const char* const kTail =
     "A recording starts with its own line (recording 1 levels-sha256 ... startup-seconds ...),\n"
     "which sets what --screens and --startup-seconds would.\n";
 
+// The longest line a trace file may have: a frame's line is about 1,300 characters.
+constexpr std::size_t kMaxTraceLineBytes = 64 * 1024;
+
 // Compares each frame of a run with the lines of a trace file.
 class Expectation {
 public:
-    bool open(const std::string& path) {
+    // Only a regular file (a FIFO would wait for a writer); false with `problem` set.
+    bool open(const std::string& path, std::string& problem) {
         path_ = path;
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) return false;
-        in_.open(path);
+        if (const auto why = quill::whyNotRegularFile(path)) {
+            problem = *why;
+            return false;
+        }
+        in_.open(path, std::ios::binary);
+        if (!in_.is_open()) problem = "it cannot be opened";
         return in_.is_open();
     }
 
@@ -44,6 +54,7 @@ public:
     bool frame(const quill::Simulation& sim) {
         std::string expected;
         if (!nextLine(expected)) {
+            if (status_ != 0) return false;  // a line too long, or a failed read: said already
             std::cerr << "quillibrant-sim: frame " << sim.frames() << ": " << path_
                       << " ends after " << line_ << " lines, the replay goes on\n";
             status_ = 1;
@@ -75,6 +86,7 @@ public:
                       << path_ << ":" << line_ << " goes on\n";
             return 1;
         }
+        if (status_ != 0) return status_;  // a line too long, or a failed read: said already
         std::cerr << "quillibrant-sim: all " << frames << " frames match " << path_ << '\n';
         return 0;
     }
@@ -82,12 +94,39 @@ public:
     bool failed() const { return status_ != 0; }
 
 private:
+    // The next line with something on it; false at the end, or (status 2, said) at a line
+    // longer than any trace's.
     bool nextLine(std::string& text) {
-        while (std::getline(in_, text)) {
+        while (status_ == 0 && readLine(text)) {
             ++line_;
+            if (text.size() > kMaxTraceLineBytes) {
+                std::cerr << "quillibrant-sim: " << path_ << ":" << line_ << ": a line longer than "
+                          << kMaxTraceLineBytes << " characters, more than any trace's\n";
+                status_ = 2;
+                return false;
+            }
             if (text.find_first_not_of(" \t\r") != std::string::npos) return true;
         }
         return false;
+    }
+
+    // One line, without its end; only its first kMaxTraceLineBytes + 1 characters are
+    // kept. A read that fails part way (the stream catches the error) ends the reading,
+    // said once with status 2.
+    bool readLine(std::string& text) {
+        text.clear();
+        char c = 0;
+        bool any = false;
+        while (in_.get(c) && c != '\n') {
+            any = true;
+            if (text.size() <= kMaxTraceLineBytes) text += c;
+        }
+        if (in_.bad()) {
+            std::cerr << "quillibrant-sim: " << path_ << ": cannot read the trace (" << std::strerror(errno) << ")\n";
+            status_ = 2;
+            return false;
+        }
+        return any || c == '\n';
     }
 
     std::string path_;
@@ -120,7 +159,7 @@ private:
 
 int main(int argc, char** argv) {
     quill::SimOptions options;
-    bool trace = false, force = false;
+    bool trace = false, force = false, json = false;
     std::string levels, levelsLink, scriptPath, expectPath, verifyLink;
     double startLevel = 0, startupSeconds = -1;  // as given, or not given
     quill::cli::CommandLine cli("quillibrant-sim", kHead, kTail);
@@ -142,8 +181,9 @@ int main(int argc, char** argv) {
         .flag("--force", "replay a recording made on other levels", force)
         .text("--verify-link", "TEXT",
               "play a run link again (on its own levels, or the game's, or --levels)\n"
-              "and say whether it is the run it says: exit 0 verified, 1 not",
+              "and say what it verified: exit 0 verified, 1 not, 2 refused",
               verifyLink, "a run link")
+        .flag("--json", "with --verify-link: the verdict as one JSON object on standard output", json)
         .argument("script", scriptPath, false);
     if (const auto status = cli.parse(argc, argv)) return *status;
     const bool clockOptionGiven = startLevel != 0 || startupSeconds >= 0;
@@ -153,6 +193,7 @@ int main(int argc, char** argv) {
     // a room with nothing in it (the game's own loader reports nothing).
     if (!levels.empty() && !levelsLink.empty()) return cli.fail("--levels and --levels-link do not go together");
     if (!verifyLink.empty() && !scriptPath.empty()) return cli.fail("--verify-link takes no script");
+    if (json && verifyLink.empty()) return cli.fail("--json goes with --verify-link");
     if (verifyLink.empty() && scriptPath.empty()) return cli.fail("no script given");
     std::string levelsName = levels.empty() ? options.paths.levels : levels;
     if (!levelsLink.empty()) {
@@ -164,23 +205,32 @@ int main(int argc, char** argv) {
         }
         levelsName = "the level link";
     } else {
-        if (!levels.empty() && !cli.readable(levels)) return cli.cannotRead(levels, "level file");
-        options.levels = quill::readLevelNumbers(levelsName);
+        std::string problem;
+        const auto text = quill::readLevelText(levelsName, problem);
+        if (!text && !levels.empty()) return cli.cannotRead(levels, "level file", problem);
+        options.levels = text ? quill::levelNumbers(*text) : quill::LevelNumbers{};
     }
 
     if (!verifyLink.empty()) {
+        // A link refused before it is played: one line, status 2 (as JSON with --json).
+        const auto refuse = [&](const std::string& why) {
+            if (json) std::cout << "{\"verified\":false,\"refused\":" << quill::web::quoted(why) << "}\n";
+            else std::cerr << "quillibrant-sim: " << why << '\n';
+            return 2;
+        };
         std::string problem;
         const auto run = quill::readRunLink(verifyLink, problem);
-        if (!run) {
-            std::cerr << "quillibrant-sim: " << problem << '\n';
-            return 2;
-        }
-        const quill::RunVerdict verdict = quill::verifyRun(*run, *options.levels);
-        if (verdict.kind == quill::RunVerdict::Kind::OtherLevels) {
-            std::cerr << "quillibrant-sim: " << verdict.text << '\n';
-            return 2;
-        }
-        std::cout << verdict.text << '\n';
+        if (!run) return refuse(problem);
+        // Levels named on the command line are the ones to verify on: a link that carries
+        // others is not a run on them.
+        if (run->levels && (!levels.empty() || !levelsLink.empty()) && !(*run->levels == *options.levels))
+            return refuse(levelsName + ": the run link carries its own levels (SHA-256 " +
+                          quill::levelsSha256(*run->levels) + "), not these (SHA-256 " +
+                          quill::levelsSha256(*options.levels) + ")");
+        const std::string shipped = quill::levelsSha256(quill::readLevelNumbers(options.paths.levels));
+        const quill::RunVerdict verdict = quill::verifyRun(*run, *options.levels, shipped);
+        if (verdict.kind == quill::RunVerdict::Kind::OtherLevels) return refuse(verdict.text);
+        std::cout << (json ? quill::verdictJson(verdict) : verdict.text) << '\n';
         return verdict.kind == quill::RunVerdict::Kind::Verified ? 0 : 1;
     }
 
@@ -204,8 +254,8 @@ int main(int argc, char** argv) {
         options.startLevel = header->startLevel;
     }
     Expectation expectation;
-    if (!expectPath.empty() && !expectation.open(expectPath)) {
-        std::cerr << "quillibrant-sim: " << expectPath << ": cannot open the trace\n";
+    if (std::string problem; !expectPath.empty() && !expectation.open(expectPath, problem)) {
+        std::cerr << "quillibrant-sim: " << expectPath << ": cannot read the trace (" << problem << ")\n";
         return 2;
     }
 

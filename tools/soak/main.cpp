@@ -8,6 +8,7 @@
 
 #include "Soak.h"
 #include "cli/CommandLine.h"
+#include "world/LevelFile.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
         .whole("--max-rss-growth", "KIB", "a whole number of KiB", "growth that fails the soak (default 4096)",
                0, 1e12, o.maxRssGrowthKiB);
     if (const auto status = cli.parse(argc, argv)) return *status;
-    if (!cli.readable(o.levels)) return cli.cannotRead(o.levels, "level file");
+    if (std::string problem; !quill::readLevelText(o.levels, problem))
+        return cli.cannotRead(o.levels, "level file", problem);
 
     const quill::soak::Report r = quill::soak::run(o);
     std::printf("soak: seed %llu, %ld frames in %.1f s (%.0f frames/s)\n",

@@ -6,6 +6,7 @@
 #include "game/Rules.h"
 #include "solve/SolveCommand.h"
 #include "levels/Solver.h"
+#include "world/LevelFile.h"
 
 namespace quill::levels {
 namespace {
@@ -59,13 +60,29 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                                        ", or all ('" + which + "' is neither)");
         first = last = static_cast<int>(*n);
     }
-    const std::optional<std::string> text = cli.readable(levelFile) ? readLevelText(levelFile) : std::nullopt;
-    if (!text) return cli.cannotRead(err, levelFile, "level file");
+    std::string problem;
+    const std::optional<std::string> text = readLevelText(levelFile, problem);
+    if (!text) return cli.cannotRead(err, levelFile, "level file", problem);
     const LevelNumbers numbers = levelNumbers(*text);
+    // A level is a whole block of the file: without one, the rooms the loader makes of
+    // what there is are no level of the file's (and all but the emptiest can be finished).
+    const std::size_t wholeLevels = numbers.values.size() / kLevelBlockValues;
+    if (wholeLevels == 0) {
+        err << "quillibrant-solve: " << levelFile << ": no level in it (the game reads " << numbers.values.size()
+            << " numbers from it; a level is " << kLevelBlockValues << ")\n";
+        return cli::kUsageStatus;
+    }
 
     bool allSolved = true;
     std::string parTimes;
     for (int level = first; level <= last; ++level) {
+        if (static_cast<std::size_t>(level) > wholeLevels) {
+            out << "# level " << level << ": not in the file (it holds " << wholeLevels << " whole level"
+                << (wholeLevels == 1 ? "" : "s") << ")\n\n";
+            allSolved = false;
+            parTimes += " " + std::to_string(level) + ": -";
+            continue;
+        }
         const SolveResult r = solveLevel(level, numbers, options);
         out << "# level " << level << ": " << verdict(r) << '\n';
         if (stats) out << "# search: " << searchFigures(r) << '\n';

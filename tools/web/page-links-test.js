@@ -104,13 +104,14 @@ test('a broken address says what is wrong in one line, and offers the shipped le
 test('#run=LINK: checked in the worker, its verdict in the simulator\'s words, then played with its splits', async () => {
   const link = execFileSync(QUILL_CHECK, ['--run-link', 'examples/whole-game.rec'], { cwd: ROOT }).toString().trim();
   const verdict = native(QUILL_SIM, ['--verify-link', link]).stdout.trim();
-  assert.match(verdict, /^Verified: \d+ frames \(\d+\.\d\d s\)\n/);
+  assert.match(verdict, /^Verified: the whole game on the shipped levels, \d+ frames \(\d+\.\d\d s\)\n/);
   await withPage(`${base}#run=${link}`, async (page, record) => {
     const shown = await page.$eval('#run-verdict', (p) => p.textContent);
     assert.equal(shown, verdict);
     const ms = await page.evaluate(() => Quill.verifyMs);
     console.log(`figure|run link verified in the page (whole game, ${link.length} characters)|${ms.toFixed(0)} ms|`);
-    const splits = [...verdict.matchAll(/: (\d+) frames/g)].slice(1).map((m) => Number(m[1]));
+    // Each room's line ends with the run's time at its end: the splits fall on 0 and those.
+    const splits = [0, ...[...verdict.matchAll(/total (\d+) frames/g)].map((m) => Number(m[1]))];
     const s = await until(page, (t) => t.ended, 'the run played to its end', 90000);
     assert.deepEqual(s.splits.map((x) => x.frame), splits, 'the splits the page met are the verdict\'s');
     assert.equal(s.screen, 'ending');
@@ -152,7 +153,9 @@ test('a game played with keys makes a run link the simulator verifies; kept as t
     // The simulator checks it with nothing but the link: it carries its levels.
     const verdict = native(QUILL_SIM, ['--verify-link', link]);
     assert.equal(verdict.status, 0, verdict.stdout + verdict.stderr);
-    assert.ok(verdict.stdout.startsWith(`Verified: ${s.runTime} frames (${(s.runTime / 120).toFixed(2)} s)\n`),
+    // On the level link's levels, which the run link carries: named by their SHA-256.
+    const time = `${s.runTime} frames (${(s.runTime / 120).toFixed(2)} s)`;
+    assert.ok(verdict.stdout.startsWith(`Verified: the whole game on levels ${sha.slice(0, 8)}\u2026, ${time}\n`),
               `${verdict.stdout} for a run of ${s.runTime} frames`);
     console.log(`figure|run link of a page game on a level link|${link.length} characters|`);
     // The address it copies opens the run, verified in the page too.

@@ -88,10 +88,28 @@ bool readLevels(const std::string& file, const std::string& link, const quill::A
         return true;
     }
     name = file.empty() ? paths.levels : file;
-    const auto text = quill::readLevelText(name);
+    std::string problem;
+    const auto text = quill::readLevelText(name, problem);
     if (text) levels = quill::levelNumbers(*text);
-    else if (!file.empty()) std::fprintf(stderr, "%s: %s: cannot read the level file; its rooms are empty\n", kProgram, name.c_str());
+    else if (!file.empty())
+        std::fprintf(stderr, "%s: %s: cannot read the level file (%s); its rooms are empty\n", kProgram, name.c_str(),
+                     problem.c_str());
     return true;
+}
+
+// Whether --ghost names a file rather than a run link: anything there (even a broken
+// symbolic link), or a text no link could be (a link is only A-Z, a-z, 0-9, - and _).
+bool ghostIsFile(const std::string& what) {
+    struct stat st {};
+    if (lstat(what.c_str(), &st) == 0) return true;
+    return what.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
+           std::string::npos;
+}
+
+// A run link named in a message: its first characters only.
+std::string shortLink(const std::string& link) {
+    constexpr std::size_t kShown = 16;
+    return link.size() <= kShown ? link : link.substr(0, kShown) + "...";
 }
 
 // The ghost asked for: "best" (the best run kept on these levels), "route" (the solver's
@@ -119,15 +137,18 @@ bool ghostOf(const std::string& what, const quill::LevelNumbers& levels, quill::
         return true;
     }
     std::optional<quill::Script> recording;
-    struct stat st {};
-    if (stat(what.c_str(), &st) == 0) {
+    const bool file = ghostIsFile(what);
+    if (file) {
         recording = quill::loadScript(what, error);
+        if (!recording) error = "--ghost " + error;
     } else if (const auto run = quill::readRunLink(what, error)) {
         if (run->levels && !(*run->levels == levels)) error = "--ghost: the run link was made on other levels";
         else recording = quill::recordingOf(*run);
+    } else {
+        error = "--ghost " + shortLink(what) + ": no such file, nor a run link (" + error + ")";
     }
     if (recording && recording->recording && recording->recording->levelsSha256 != racing.levelsSha256) {
-        error = "--ghost " + what + ": made on other levels than these";
+        error = "--ghost " + (file ? what : shortLink(what)) + ": made on other levels than these";
         recording.reset();
     }
     if (!recording) {
@@ -179,9 +200,7 @@ int main(int argc, char** argv) {
     }
     if (!levelsFile.empty() && !levelsLink.empty())
         return cli.fail("--levels and --levels-link do not go together");
-    struct stat ghostFile {};
-    if (!ghost.empty() && ghost != "best" && ghost != "route" && stat(ghost.c_str(), &ghostFile) == 0 &&
-        ghost[0] != '/') {
+    if (!ghost.empty() && ghost != "best" && ghost != "route" && ghostIsFile(ghost) && ghost[0] != '/') {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size()) != nullptr) ghost = std::string(cwd.data()) + "/" + ghost;
     }
@@ -196,12 +215,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 2;
     }
-    // A recording that can't be used is refused first: that needs no display.
-    const quill::DisplayCheck display;  // open until the game ends
-    if (const auto& problem = display.problem()) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
-        return 1;
-    }
+    // A recording or a ghost that can't be used is refused first: that needs no display.
     quill::RacingOptions racing;
     racing.timer = timer;
     racing.levelsSha256 = quill::levelsSha256(levels);
@@ -210,6 +224,11 @@ int main(int argc, char** argv) {
     if (!best.note.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, best.note.c_str());
     racing.best = std::move(best.run);
     if (!ghost.empty() && !ghostOf(ghost, levels, racing)) return 2;
+    const quill::DisplayCheck display;  // open until the game ends
+    if (const auto& problem = display.problem()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, problem->c_str());
+        return 1;
+    }
     quill::SfmlPlatform platform(window);
     session.run(platform, paths, std::move(racing));
     return 0;  // a normal quit is a success

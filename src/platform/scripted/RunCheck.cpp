@@ -1,6 +1,9 @@
 // RunCheck.cpp — see RunCheck.h.
 #include "platform/scripted/RunCheck.h"
 
+#include <cstdio>
+
+#include "json/Json.h"
 #include "platform/scripted/Simulation.h"
 #include "record/Recorder.h"
 
@@ -29,11 +32,49 @@ Replayed replay(const Script& recording, const LevelNumbers& levels) {
     return r;
 }
 
-std::string splitLines(const std::vector<Split>& splits) {
+// A room of the run as a speed runner reads its split: the room's time, and the run's
+// time at the room's end (at the run's last frame, for a room it does not leave).
+struct RoomTime {
+    int room = 0;
+    long frames = 0, total = 0;
+    bool left = false;
+};
+
+std::vector<RoomTime> roomTimes(const std::vector<Split>& splits, long endFrame) {
+    std::vector<RoomTime> rooms;
+    for (std::size_t i = 0; i < splits.size() && splits[i].room != kEndingSplit; ++i) {
+        const bool left = i + 1 < splits.size();
+        const long end = left ? splits[i + 1].frame : endFrame;
+        rooms.push_back({splits[i].room, end - splits[i].frame, end - splits.front().frame, left});
+    }
+    return rooms;
+}
+
+// A line a room: "  room 2: 1205 frames (10.04 s), total 2024 frames (16.87 s)".
+std::string splitLines(const std::vector<RoomTime>& rooms) {
     std::string text;
-    const long start = splits.empty() ? 0 : splits.front().frame;
-    for (const Split& s : splits) text += "\n  " + splitName(s.room) + ": " + framesAndSeconds(s.frame - start);
+    for (const RoomTime& r : rooms)
+        text += "\n  " + splitName(r.room) + ": " + framesAndSeconds(r.frames) + ", total " +
+                framesAndSeconds(r.total) + (r.left ? "" : ", not finished");
     return text;
+}
+
+// What the run covers: "the whole game", "level 5 to the ending", "levels 1 to 3, not
+// finished", "no play (...)".
+std::string spanOf(const RunVerdict& v, int startLevel) {
+    if (v.firstRoom == 0)
+        return "no play (the run ends before level " + std::to_string(startLevel) + " begins)";
+    if (v.finished) return v.firstRoom == 1 ? "the whole game" : "level " + std::to_string(v.firstRoom) + " to the ending";
+    if (v.firstRoom == v.lastRoom) return "level " + std::to_string(v.firstRoom) + ", not finished,";
+    return "levels " + std::to_string(v.firstRoom) + " to " + std::to_string(v.lastRoom) + ", not finished,";
+}
+
+// The levels as a verdict names them: the shipped ones, or by the start of their SHA-256.
+std::string levelsName(const RunVerdict& v) {
+    constexpr std::size_t kShownDigits = 8;
+    if (v.shippedLevels) return "the shipped levels";
+    if (v.levelsSha256 == "none") return "no levels (an empty level file)";
+    return "levels " + v.levelsSha256.substr(0, kShownDigits) + "\u2026";
 }
 
 }  // namespace
@@ -49,9 +90,12 @@ Run runOf(const Script& recording, const LevelNumbers& levels, bool carryLevels)
     return run;
 }
 
-RunVerdict verifyRun(const Run& run, const LevelNumbers& ownLevels) {
+RunVerdict verifyRun(const Run& run, const LevelNumbers& ownLevels, const std::string& shippedSha256) {
     RunVerdict v;
     const LevelNumbers& levels = run.levels ? *run.levels : ownLevels;
+    v.levelsSha256 = levelsSha256(levels);
+    v.shippedLevels = v.levelsSha256 == shippedSha256;
+    v.carriedLevels = run.levels.has_value();
     if (levelsSha256(levels) != run.header.levelsSha256) {
         if (run.levels) {
             v.text = "Not verified: the levels the link carries are not the ones it names";
@@ -65,6 +109,12 @@ RunVerdict verifyRun(const Run& run, const LevelNumbers& ownLevels) {
     const Replayed r = replay(recordingOf(run), levels);
     v.splits = r.splits;
     v.frames = r.time;
+    v.framesShown = r.end.frame;
+    for (const Split& s : r.splits) {
+        if (s.room == kEndingSplit) v.finished = true;
+        else v.lastRoom = s.room;
+    }
+    v.firstRoom = r.splits.empty() ? 0 : r.splits.front().room;
     for (std::size_t i = 0; i < run.splits.size(); ++i) {
         const Split& want = run.splits[i];
         if (i >= r.splits.size()) {
@@ -93,8 +143,31 @@ RunVerdict verifyRun(const Run& run, const LevelNumbers& ownLevels) {
         return v;
     }
     v.kind = RunVerdict::Kind::Verified;
-    v.text = "Verified: " + framesAndSeconds(r.time) + splitLines(r.splits);
+    v.text = "Verified: " + spanOf(v, run.header.startLevel) + " on " + levelsName(v) + ", " +
+             framesAndSeconds(r.time) + splitLines(roomTimes(r.splits, r.end.frame));
     return v;
+}
+
+std::string verdictJson(const RunVerdict& v) {
+    const auto flag = [](bool b) { return b ? "true" : "false"; };
+    const std::string firstLine = v.text.substr(0, v.text.find('\n'));
+    std::string json = std::string("{\"verified\":") + flag(v.kind == RunVerdict::Kind::Verified) +
+                       ",\"verdict\":" + web::quoted(firstLine);
+    if (v.kind == RunVerdict::Kind::OtherLevels) return json + ",\"levelsSha256\":" + web::quoted(v.levelsSha256) + "}";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(v.frames) / kFrameRate);
+    json += ",\"levelsSha256\":" + web::quoted(v.levelsSha256) + ",\"shippedLevels\":" + flag(v.shippedLevels) +
+            ",\"carriedLevels\":" + flag(v.carriedLevels) + ",\"firstRoom\":" + std::to_string(v.firstRoom) +
+            ",\"lastRoom\":" + std::to_string(v.lastRoom) + ",\"finished\":" + flag(v.finished) +
+            ",\"frames\":" + std::to_string(v.frames) + ",\"seconds\":" + seconds +
+            ",\"framesShown\":" + std::to_string(v.framesShown) + ",\"splits\":[";
+    const char* gap = "";
+    for (const RoomTime& r : roomTimes(v.splits, v.framesShown)) {
+        json += gap + std::string("{\"room\":") + std::to_string(r.room) + ",\"frames\":" + std::to_string(r.frames) +
+                ",\"total\":" + std::to_string(r.total) + ",\"left\":" + flag(r.left) + "}";
+        gap = ",";
+    }
+    return json + "]}";
 }
 
 }  // namespace quill

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/sfml/BestRun.h"
+#include "world/FileText.h"
 
 namespace quill {
 namespace {
@@ -130,6 +132,15 @@ bool DesktopGame::open(const DesktopFiles& files, const std::string& levelsName,
         if (!recorder_->open(files.record, levelsSha256(levels), startLevel_, error)) return false;
     }
     if (!files.trace.empty()) {
+        // A FIFO with no reader would hold the game before its window opens: only a
+        // regular file (or a device such as /dev/null) is written.
+        std::error_code ec;
+        const auto type = std::filesystem::status(files.trace, ec).type();
+        if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::character) {
+            error = files.trace + ": cannot write the trace (" +
+                    whyNotRegularFile(files.trace).value_or("not a regular file") + ")";
+            return false;
+        }
         errno = 0;
         std::FILE* file = std::fopen(files.trace.c_str(), "w");
         if (file == nullptr) {

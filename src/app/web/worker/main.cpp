@@ -13,6 +13,7 @@
 #include "levels/Solver.h"
 #include "platform/scripted/RunCheck.h"
 #include "platform/scripted/Simulation.h"
+#include "record/Recorder.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, i
 // A run link played again and held against what it says, on the levels it carries or else
 // on `shipped` (the game's own level file's text): {"kind","text","frames"}, the kind
 // "verified", "not", "other" (made on other levels) or "broken" (no run link; `text` says
-// why), the text in the simulator's words (quillibrant-sim --verify-link).
+// why), the text in the simulator's words (quillibrant-sim --verify-link): what the run
+// verified (its levels, where it starts and ends) and its splits.
 EMSCRIPTEN_KEEPALIVE const char* quill_worker_verify(const char* link, const char* shipped) {
     std::string problem;
     const std::optional<quill::Run> run = quill::readRunLink(link, problem);
@@ -91,7 +93,8 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_verify(const char* link, const cha
         answer = "{\"kind\":\"broken\",\"text\":" + quoted(problem) + ",\"frames\":0}";
         return answer.c_str();
     }
-    const quill::RunVerdict v = quill::verifyRun(*run, quill::levelNumbers(shipped));
+    const quill::LevelNumbers shippedLevels = quill::levelNumbers(shipped);
+    const quill::RunVerdict v = quill::verifyRun(*run, shippedLevels, quill::levelsSha256(shippedLevels));
     const char* kind = v.kind == quill::RunVerdict::Kind::Verified      ? "verified"
                        : v.kind == quill::RunVerdict::Kind::OtherLevels ? "other"
                                                                        : "not";
