@@ -1,0 +1,52 @@
+// VerifierPool.cpp — see VerifierPool.h.
+#include "server/VerifierPool.h"
+
+namespace quill::server {
+
+VerifierPool::VerifierPool(int threads, int waiting) : waiting_(static_cast<std::size_t>(waiting < 0 ? 0 : waiting)) {
+    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back([this] { work(); });
+}
+
+VerifierPool::~VerifierPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+int VerifierPool::busy() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(line_.size()) + running_;
+}
+
+bool VerifierPool::enqueue(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // At most one job a verifier, and `waiting_` more in line.
+        if (stopping_ || line_.size() + static_cast<std::size_t>(running_) >= threads_.size() + waiting_) return false;
+        line_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+    return true;
+}
+
+void VerifierPool::work() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [&] { return stopping_ || !line_.empty(); });
+            if (line_.empty()) return;  // stopping, and nothing left
+            job = std::move(line_.front());
+            line_.pop_front();
+            ++running_;
+        }
+        job();  // a packaged task: what the job throws goes to its future
+        std::lock_guard<std::mutex> lock(mutex_);
+        --running_;
+    }
+}
+
+}  // namespace quill::server

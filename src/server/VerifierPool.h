@@ -1,0 +1,56 @@
+// VerifierPool.h — the threads that play runs again, and the bounded line of runs waiting
+// for them. Playing a run costs milliseconds of a core (up to ~0.2 s for an hour-long
+// one): the server does it here, on a fixed number of threads, never on the threads that
+// answer requests, so that a flood of runs can only fill this line — reads go on being
+// answered — and a run that finds the line full is told at once to come back (503).
+//
+// Called by the API for each run or clear run sent; the HTTP thread waits for its answer.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace quill::server {
+
+class VerifierPool {
+public:
+    // `threads` verifiers (at least 1); at most `waiting` jobs in line besides those.
+    VerifierPool(int threads, int waiting);
+    ~VerifierPool();  // finishes the jobs in line, then stops
+    VerifierPool(const VerifierPool&) = delete;
+    VerifierPool& operator=(const VerifierPool&) = delete;
+
+    // Puts a job in line; nothing when the line is full.
+    template <class Job>
+    auto submit(Job job) -> std::optional<std::future<decltype(job())>> {
+        auto task = std::make_shared<std::packaged_task<decltype(job())()>>(std::move(job));
+        auto future = task->get_future();
+        if (!enqueue([task] { (*task)(); })) return std::nullopt;
+        return future;
+    }
+
+    int threads() const { return static_cast<int>(threads_.size()); }
+    // Jobs in line or being played now.
+    int busy() const;
+
+private:
+    bool enqueue(std::function<void()> job);
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> line_;
+    std::size_t waiting_;
+    int running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace quill::server
