@@ -1,6 +1,9 @@
 // Api.cpp — see Api.h.
 #include "server/Api.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -163,17 +166,22 @@ std::optional<std::int64_t> rowNumber(const std::string& text) {
     return n;
 }
 
+// An ID from a request as an answer may name it: a number or "shipped"; anything else
+// is not repeated back.
+std::string named(const std::string& what, const std::string& id) {
+    const bool plain = id == "shipped" || (!id.empty() && id.size() <= 20 &&
+                                           id.find_first_not_of("0123456789") == std::string::npos);
+    return plain ? what + " " + id : "such " + what;
+}
+
 // A client's key for its rate limits: its address, an IPv6 one by its /64 (what one
 // household or server is given).
 std::string clientKey(const std::string& address) {
-    if (address.find(':') == std::string::npos) return address;
-    std::string key;
-    int groups = 0;
-    for (const char c : address) {
-        if (c == ':' && ++groups == 4) break;
-        key += c;
-    }
-    return key;
+    unsigned char bytes[16];
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
+    std::fill(bytes + 8, bytes + 16, 0);
+    char text[INET6_ADDRSTRLEN];
+    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
 // The levels' problems in one sentence: how many, and the first.
@@ -245,13 +253,14 @@ Response Api::route(const Request& request) const {
         parts.push_back(request.path.substr(at, end - at));
         at = end + 1;
     }
-    const auto only = [&](std::string allowed) {
+    // A route's address, as the manual writes it, and the methods it takes.
+    const auto only = [&](const char* route, std::string allowed) {
         std::string words = allowed;
         if (const std::size_t comma = words.rfind(", "); comma != std::string::npos) words.replace(comma, 2, " or ");
-        throw Refusal{405, request.path + " takes " + words + ".", json::object(), {{"Allow", allowed}}};
+        throw Refusal{405, std::string(route) + " takes " + words + ".", json::object(), {{"Allow", allowed}}};
     };
     if (parts.size() == 2 && parts[0] == "l") {
-        if (!reading) only("GET");
+        if (!reading) only("/l/ID", "GET");
         return shortAddress(parts[1]);
     }
     if (parts.size() >= 3 && parts[0] == "api" && parts[1] == "v1") {
@@ -259,32 +268,32 @@ Response Api::route(const Request& request) const {
         if (what == "players" && parts.size() == 3) {
             if (method == "POST") return addPlayer(request);
             if (method == "PATCH") return renamePlayer(request);
-            only("POST, PATCH");
+            only("/api/v1/players", "POST, PATCH");
         }
         if (what == "levels" && parts.size() == 3) {
             if (method == "POST") return publish(request);
             if (reading) return listLevels(request);
-            only("GET, POST");
+            only("/api/v1/levels", "GET, POST");
         }
         if (what == "levels" && parts.size() == 4) {
-            if (!reading) only("GET");
+            if (!reading) only("/api/v1/levels/ID", "GET");
             return levelSet(visibleSet(parts[3]));
         }
         if (what == "levels" && parts.size() == 5 && parts[4] == "runs") {
             if (method == "POST") return sendRun(request, visibleSet(parts[3]));
             if (reading) return leaderboard(request, visibleSet(parts[3]));
-            only("GET, POST");
+            only("/api/v1/levels/ID/runs", "GET, POST");
         }
         if (what == "levels" && parts.size() == 5 && parts[4] == "plays") {
-            if (method != "POST") only("POST");
+            if (method != "POST") only("/api/v1/levels/ID/plays", "POST");
             return countPlay(request, visibleSet(parts[3]));
         }
         if (what == "runs" && parts.size() == 4) {
-            if (!reading) only("GET");
+            if (!reading) only("/api/v1/runs/ID", "GET");
             return run(parts[3]);
         }
     }
-    throw Refusal{404, "There is nothing at " + request.path + " (the API is under /api/v1/; see docs/server.md)."};
+    throw Refusal{404, "There is nothing at this address (the API is under /api/v1/; see docs/server.md)."};
 }
 
 namespace {
@@ -333,7 +342,7 @@ LevelSet Api::visibleSet(const std::string& id) const {
     if (n) set = store_.levelSet(*n);
     // (A shipped set of an older version of the game is not addressed by its number.)
     if (!set || set->hidden || (set->shipped && set->id != shippedId_))
-        throw Refusal{404, "There is no level set " + id + "."};
+        throw Refusal{404, "There is no " + named("level set", id) + "."};
     return *set;
 }
 
@@ -577,7 +586,7 @@ Response Api::run(const std::string& id) const {
     if (n) kept = store_.run(*n);
     std::optional<LevelSet> set;
     if (kept && !kept->hidden) set = store_.levelSet(kept->levelSetId);
-    if (!set || set->hidden) throw Refusal{404, "There is no run " + id + "."};
+    if (!set || set->hidden) throw Refusal{404, "There is no " + named("run", id) + "."};
     json j = runSummary(*kept);
     j["run"] = kept->link;
     j["level"] = publicId(set->id);
@@ -593,7 +602,7 @@ Response Api::shortAddress(const std::string& id) const {
         Response r;
         r.status = 404;
         r.contentType = "text/plain; charset=utf-8";
-        r.body = "There is no level set " + id + " on this server.\n";
+        r.body = "There is no such level set on this server.\n";  // (text: nothing of the request echoed)
         return r;
     }
     Response r;

@@ -59,11 +59,11 @@ std::string base64OfHex(const std::string& hex) {
     return out;
 }
 
-Response notFound(const std::string& path) {
+Response notFound(const std::string&) {
     Response r;
     r.status = 404;
     r.contentType = "text/plain; charset=utf-8";
-    r.body = "There is no file " + path + " on this server.\n";
+    r.body = "There is no such file on this server.\n";  // (nothing of the request echoed)
     return r;
 }
 
