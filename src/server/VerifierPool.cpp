@@ -21,7 +21,7 @@ int VerifierPool::busy() const {
     return static_cast<int>(line_.size()) + running_;
 }
 
-bool VerifierPool::enqueue(std::function<void()> job) {
+bool VerifierPool::enqueue(Job job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // At most one job a verifier, and `waiting_` more in line.
@@ -34,7 +34,7 @@ bool VerifierPool::enqueue(std::function<void()> job) {
 
 void VerifierPool::work() {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             ready_.wait(lock, [&] { return stopping_ || !line_.empty(); });
@@ -43,9 +43,12 @@ void VerifierPool::work() {
             line_.pop_front();
             ++running_;
         }
-        job();  // a packaged task: what the job throws goes to its future
-        std::lock_guard<std::mutex> lock(mutex_);
-        --running_;
+        const std::function<void()> answer = job();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+        }
+        answer();  // (only now: a caller who has its answer finds this verifier free)
     }
 }
 

@@ -27,12 +27,22 @@ public:
     VerifierPool(const VerifierPool&) = delete;
     VerifierPool& operator=(const VerifierPool&) = delete;
 
-    // Puts a job in line; nothing when the line is full.
+    // Puts a job in line; nothing when the line is full. Its answer (or what it threw)
+    // comes through the future once its verifier is free for the next job.
     template <class Job>
     auto submit(Job job) -> std::optional<std::future<decltype(job())>> {
-        auto task = std::make_shared<std::packaged_task<decltype(job())()>>(std::move(job));
-        auto future = task->get_future();
-        if (!enqueue([task] { (*task)(); })) return std::nullopt;
+        using Result = decltype(job());
+        auto promise = std::make_shared<std::promise<Result>>();
+        auto future = promise->get_future();
+        const bool taken = enqueue([promise, job = std::move(job)]() mutable -> std::function<void()> {
+            try {
+                auto result = std::make_shared<Result>(job());
+                return [promise, result] { promise->set_value(std::move(*result)); };
+            } catch (...) {
+                return [promise, error = std::current_exception()] { promise->set_exception(error); };
+            }
+        });
+        if (!taken) return std::nullopt;
         return future;
     }
 
@@ -41,12 +51,14 @@ public:
     int busy() const;
 
 private:
-    bool enqueue(std::function<void()> job);
+    // A job does its work and gives back how to hand over its answer.
+    using Job = std::function<std::function<void()>()>;
+    bool enqueue(Job job);
     void work();
 
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::function<void()>> line_;
+    std::deque<Job> line_;
     std::size_t waiting_;
     int running_ = 0;
     bool stopping_ = false;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     ApiLimits limits;
     HttpOptions http;
     quill::cli::CommandLine cli("quillibrant-server", kHead, kTail);
-    cli.text("--data", "DIR", "the folder of the SQLite store (default quillibrant-data; made when missing)", dataDir,
+    cli.text("--data", "DIR", "the folder of the SQLite store (default quillibrant-data;\nmade when missing)", dataDir,
              "a folder")
         .text("--database", "URL",
               "PostgreSQL instead of SQLite: postgresql://USER[:PASSWORD]@HOST[:PORT]/DB\n"
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         .text("--listen", "ADDRESS",
               "the address to serve on (default 127.0.0.1: this machine only;\n0.0.0.0: every network)", listen,
               "an address")
-        .text("--page", "DIR", "the page's build folder (default build/web/page, made by tools/web/build.sh)",
+        .text("--page", "DIR", "the page's build folder (default build/web/page, made by\ntools/web/build.sh)",
               pageDir, "a folder")
         .text("--levels", "FILE", "the game's own levels (default assets/level1.txt)", levelsFile)
         .whole("--threads", "N", "a whole number from 1 to 4096", "connections served at once (default 64)", 1, 4096,
@@ -96,13 +96,13 @@ int main(int argc, char** argv) {
         .whole("--connections", "N", "a whole number from 1 to 1000", "database connections at most (default 16)", 1,
                1000, connections)
         .number("--reads-per-second", "N", "a number from 0 up",
-                "API reads a client address may make a second (default 100; 0: no limit)", 0, 1e9,
+                "API reads a client address may make a second\n(default 100; 0: no limit)", 0, 1e9,
                 limits.readsPerSecond)
         .number("--writes-per-minute", "N", "a number from 0 up",
-                "requests that write, a client address a minute (default 60; 0: no limit)", 0, 1e9,
+                "requests that write, a client address a minute\n(default 60; 0: no limit)", 0, 1e9,
                 limits.writesPerMinute)
         .number("--runs-per-minute", "N", "a number from 0 up",
-                "runs and publications a player may send a minute (default 20; 0: no limit)", 0, 1e9,
+                "runs and publications a player may send a minute\n(default 20; 0: no limit)", 0, 1e9,
                 limits.runsPerMinute)
         .flag("--behind-proxy", "take the client's address from the last X-Forwarded-For entry\n(behind a reverse proxy)",
               http.behindProxy)
