@@ -1,7 +1,18 @@
 // VerifierPool.cpp — see VerifierPool.h.
 #include "server/VerifierPool.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 namespace quill::server {
+
+int availableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 VerifierPool::VerifierPool(int threads, int waiting) : waiting_(static_cast<std::size_t>(waiting < 0 ? 0 : waiting)) {
     for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back([this] { work(); });

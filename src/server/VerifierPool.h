@@ -19,6 +19,10 @@
 
 namespace quill::server {
 
+// The cores this process may run on (its CPU affinity; what `taskset` gives it), for the
+// number of verifiers.
+int availableCores();
+
 class VerifierPool {
 public:
     // `threads` verifiers (at least 1); at most `waiting` jobs in line besides those.

@@ -67,7 +67,7 @@ int hide(const quill::cli::CommandLine& cli, Store& store, const std::string& wh
 int main(int argc, char** argv) {
     std::string dataDir = "quillibrant-data", database, pageDir = "build/web/page",
                 levelsFile = quill::AssetPaths{}.levels, listen = "127.0.0.1", hideWhat, unhideWhat, id;
-    double port = 8080, threads = 64, verifiers = std::max(1u, std::thread::hardware_concurrency()), waiting = 64,
+    double port = 8080, threads = 64, verifiers = availableCores(), waiting = 64,
            connections = 16;
     ApiLimits limits;
     HttpOptions http;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         .whole("--threads", "N", "a whole number from 1 to 4096", "connections served at once (default 64)", 1, 4096,
                threads)
         .whole("--verifiers", "N", "a whole number from 1 to 256",
-               "threads that play runs again (default: one a core)", 1, 256, verifiers)
+               "threads that play runs again (default: one a core it may use)", 1, 256, verifiers)
         .whole("--waiting", "N", "a whole number from 0 to 100000",
                "runs that may wait for a verifier; more are told to come back\n(503; default 64)", 0, 100000,
                waiting)
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         .flag("--behind-proxy", "take the client's address from the last X-Forwarded-For entry\n(behind a reverse proxy)",
               http.behindProxy)
         .flag("--access-log", "write a line for every request on standard error", http.accessLog)
-        .text("--hide", "WHAT", "hide a level set or a run (WHAT: level or run, then its ID) and exit", hideWhat,
+        .text("--hide", "WHAT", "hide a level set or a run and exit (WHAT: level or run,\nthen its ID)", hideWhat,
               "level or run")
         .text("--unhide", "WHAT", "show a hidden level set or run again (as --hide) and exit", unhideWhat,
               "level or run")
