@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -194,6 +196,32 @@ std::string problemsSentence(const std::vector<levels::Problem>& problems) {
 
 }  // namespace
 
+// The answers to reads, each given again for a while (ApiLimits::answersKeptSeconds).
+class Api::Answers {
+public:
+    std::shared_ptr<const Response> find(const std::string& key, double now) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = kept_.find(key);
+        if (found == kept_.end() || found->second.first < now) return nullptr;
+        return found->second.second;
+    }
+    void keep(const std::string& key, const Response& r, double until) {
+        auto answer = std::make_shared<const Response>(r);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.size() >= kMostKept) kept_.clear();
+        kept_[key] = {until, std::move(answer)};
+    }
+    void forget() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        kept_.clear();
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 4096;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::pair<double, std::shared_ptr<const Response>>> kept_;
+};
+
 ApiClock systemClock() {
     return ApiClock{
         [] {
@@ -206,9 +234,12 @@ Api::Api(Store& store, VerifierPool& verifiers, const LevelNumbers& shipped, Api
     : store_(store), verifiers_(verifiers), clock_(std::move(clock)),
       reads_(std::make_unique<RateLimiter>(limits.readsPerSecond, limits.readsPerSecond * 2)),
       writes_(std::make_unique<RateLimiter>(limits.writesPerMinute / 60, limits.writesPerMinute)),
-      players_(std::make_unique<RateLimiter>(limits.runsPerMinute / 60, limits.runsPerMinute)) {
+      players_(std::make_unique<RateLimiter>(limits.runsPerMinute / 60, limits.runsPerMinute)),
+      answersKeptSeconds_(limits.answersKeptSeconds), answers_(std::make_unique<Answers>()) {
     shippedId_ = store_.shippedLevels(levelsSha256(shipped), levelLink(shipped).value_or(""), clock_.unixSeconds()).id;
 }
+
+Api::~Api() = default;
 
 bool Api::answers(const std::string& path) {
     return path == "/api" || path.rfind("/api/", 0) == 0 || path.rfind("/l/", 0) == 0;
@@ -246,6 +277,24 @@ Response Api::route(const Request& request) const {
                       json::object(), {{"Retry-After", std::to_string(wait)}}};
     if (request.body.size() > kMaxBodyBytes) throw Refusal{413, "The request's body is larger than 64 KB."};
 
+    // A read's answer may be one given a moment ago; a write forgets them (a play, which
+    // changes only a count, excepted).
+    const bool kept = reading && answersKeptSeconds_ > 0 && request.path.rfind("/api/v1/", 0) == 0;
+    std::string key;
+    if (kept) {
+        key = request.path;
+        for (const auto& [name, value] : request.query) key += "\n" + name + "=" + value;
+        if (const auto answer = answers_->find(key, clock_.steadySeconds())) return *answer;
+    }
+    const Response answer = dispatch(request, method);
+    if (kept && answer.status == 200) answers_->keep(key, answer, clock_.steadySeconds() + answersKeptSeconds_);
+    const bool play = request.path.size() > 6 && request.path.compare(request.path.size() - 6, 6, "/plays") == 0;
+    if (!reading && answer.status < 300 && !play) answers_->forget();
+    return answer;
+}
+
+Response Api::dispatch(const Request& request, const std::string& method) const {
+    const bool reading = method == "GET";
     // The path's parts after the first '/'.
     std::vector<std::string> parts;
     for (std::size_t at = 1; at <= request.path.size();) {

@@ -59,6 +59,10 @@ struct ApiLimits {
     double readsPerSecond = 100;  // API reads a client address may make (0: no limit)
     double writesPerMinute = 60;  // requests that write, a client address (0: no limit)
     double runsPerMinute = 20;    // runs and publications, a player (0: no limit)
+    // How long the answer to a read is given again to the same read. A write through this
+    // process forgets them all at once; a write by another process sharing the store (a
+    // server on the same PostgreSQL, the --hide command) shows within this time.
+    double answersKeptSeconds = 1;
 };
 
 // The clocks the API reads: a steady one for rate limits, the calendar for what it keeps.
@@ -73,6 +77,7 @@ public:
     // `shipped`: the game's own levels (their set is made in the store when new).
     Api(Store& store, VerifierPool& verifiers, const LevelNumbers& shipped, ApiLimits limits,
         ApiClock clock = systemClock());
+    ~Api();
 
     // True for the paths this answers (/api/... and /l/...); the rest are the page's.
     static bool answers(const std::string& path);
@@ -84,7 +89,9 @@ public:
     std::function<void(const std::string&)> log;
 
 private:
+    class Answers;
     Response route(const Request& request) const;
+    Response dispatch(const Request& request, const std::string& method) const;
     Response addPlayer(const Request& r) const;
     Response renamePlayer(const Request& r) const;
     Response publish(const Request& r) const;
@@ -106,6 +113,8 @@ private:
     ApiClock clock_;
     std::int64_t shippedId_ = 0;
     std::unique_ptr<RateLimiter> reads_, writes_, players_;
+    double answersKeptSeconds_;
+    std::unique_ptr<Answers> answers_;
 };
 
 }  // namespace quill::server

@@ -159,7 +159,12 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-Store::Store(std::unique_ptr<Database> db) : db_(std::move(db)) { makeSchema(); }
+Store::Store(std::unique_ptr<Database> db) : db_(std::move(db)) {
+    makeSchema();
+    writes_ = std::make_unique<WriteQueue>(*db_);
+}
+
+Store::~Store() = default;
 
 void Store::makeSchema() {
     std::string schema = kSchema;
@@ -177,13 +182,12 @@ void Store::makeSchema() {
 }
 
 std::optional<Player> Store::addPlayer(const std::string& name, const std::string& secretSha256, std::int64_t now) {
-    auto c = db_->connect();
-    WriteTransaction t(*c);
-    const SqlRows rows = c->run(
-        "INSERT INTO players (name, name_key, secret_sha256, joined) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (name_key) DO NOTHING RETURNING id",
-        {name, lowerAscii(name), secretSha256, now});
-    t.commit();
+    const SqlRows rows = writes_->run([&](Connection& c) {
+        return c.run(
+            "INSERT INTO players (name, name_key, secret_sha256, joined) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (name_key) DO NOTHING RETURNING id",
+            {name, lowerAscii(name), secretSha256, now});
+    });
     if (rows.empty()) return std::nullopt;
     return Player{rows.front().integer(0), name, secretSha256};
 }
@@ -196,11 +200,10 @@ std::optional<Player> Store::player(const std::string& name) {
 }
 
 bool Store::renamePlayer(std::int64_t playerId, const std::string& name) {
-    auto c = db_->connect();
     try {
-        WriteTransaction t(*c);
-        c->run("UPDATE players SET name = ?, name_key = ? WHERE id = ?", {name, lowerAscii(name), playerId});
-        t.commit();
+        writes_->run([&](Connection& c) {
+            return c.run("UPDATE players SET name = ?, name_key = ? WHERE id = ?", {name, lowerAscii(name), playerId});
+        });
         return true;
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::Conflict) return false;
@@ -209,37 +212,29 @@ bool Store::renamePlayer(std::int64_t playerId, const std::string& name) {
 }
 
 LevelSet Store::shippedLevels(const std::string& sha256, const std::string& levelsLink, std::int64_t now) {
-    auto c = db_->connect();
-    WriteTransaction t(*c);
-    c->run("INSERT INTO level_sets (sha256, shipped, title, title_key, levels_link, published) "
-           "VALUES (?, 1, 'The shipped levels', 'the shipped levels', ?, ?) ON CONFLICT (sha256) DO NOTHING",
-           {sha256, levelsLink, now});
-    const std::optional<LevelSet> set = setWhere(*c, "WHERE s.sha256 = ?", sha256);
-    t.commit();
-    return set.value();
+    return writes_->run([&](Connection& c) {
+        c.run("INSERT INTO level_sets (sha256, shipped, title, title_key, levels_link, published) "
+              "VALUES (?, 1, 'The shipped levels', 'the shipped levels', ?, ?) ON CONFLICT (sha256) DO NOTHING",
+              {sha256, levelsLink, now});
+        return setWhere(c, "WHERE s.sha256 = ?", sha256).value();
+    });
 }
 
 Store::Publication Store::publish(const LevelSet& set, const RunEntry& clear) {
-    auto c = db_->connect();
-    WriteTransaction t(*c);
-    const SqlRows rows = c->run(
-        "INSERT INTO level_sets (sha256, title, title_key, maker_id, levels_link, published) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (sha256) DO NOTHING RETURNING id",
-        {set.sha256, set.title, lowerAscii(set.title), set.makerId, set.levelsLink, set.published});
-    if (rows.empty()) {
-        Publication p{false, setWhere(*c, "WHERE s.sha256 = ?", set.sha256).value()};
-        t.commit();
-        return p;
-    }
-    const std::int64_t id = rows.front().integer(0);
-    // The clear run is a run of these new levels: no run of them can be kept already.
-    const std::optional<std::int64_t> runId = insertRun(*c, clear, id);
-    if (!runId) throw StoreError(StoreError::Kind::Failed, "the clear run of new levels is kept already");
-    c->run("UPDATE level_sets SET clear_run_id = ? WHERE id = ?", {*runId, id});
-    recount(*c, id);
-    Publication p{true, setWhere(*c, "WHERE s.id = ?", id).value()};
-    t.commit();
-    return p;
+    return writes_->run([&](Connection& c) {
+        const SqlRows rows = c.run(
+            "INSERT INTO level_sets (sha256, title, title_key, maker_id, levels_link, published) "
+            "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (sha256) DO NOTHING RETURNING id",
+            {set.sha256, set.title, lowerAscii(set.title), set.makerId, set.levelsLink, set.published});
+        if (rows.empty()) return Publication{false, setWhere(c, "WHERE s.sha256 = ?", set.sha256).value()};
+        const std::int64_t id = rows.front().integer(0);
+        // The clear run is a run of these new levels: no run of them can be kept already.
+        const std::optional<std::int64_t> runId = insertRun(c, clear, id);
+        if (!runId) throw StoreError(StoreError::Kind::Failed, "the clear run of new levels is kept already");
+        c.run("UPDATE level_sets SET clear_run_id = ? WHERE id = ?", {*runId, id});
+        recount(c, id);
+        return Publication{true, setWhere(c, "WHERE s.id = ?", id).value()};
+    });
 }
 
 std::optional<LevelSet> Store::levelSet(std::int64_t id) {
@@ -275,20 +270,24 @@ std::vector<LevelSet> Store::levelSets(LevelSort sort, const std::string& titleH
 }
 
 Store::Sent Store::addRun(const RunEntry& run) {
-    auto c = db_->connect();
-    WriteTransaction t(*c);
-    // The set's row first: concurrent runs on one set (on PostgreSQL) count one after another.
-    c->run("UPDATE level_sets SET finishes = finishes WHERE id = ?", {run.levelSetId});
-    const std::optional<std::int64_t> id = insertRun(*c, run, run.levelSetId);
-    if (!id) {
-        Sent s{false, runWhere(*c, "WHERE r.link_sha256 = ?", run.linkSha256).value()};
-        t.commit();
-        return s;
-    }
-    recount(*c, run.levelSetId);
-    Sent s{true, runWhere(*c, "WHERE r.id = ?", *id).value()};
-    t.commit();
-    return s;
+    return writes_->run([&](Connection& c) {
+        // The set's row first: runs on one set from several processes (PostgreSQL) are
+        // counted one after another.
+        c.run("UPDATE level_sets SET finishes = finishes WHERE id = ?", {run.levelSetId});
+        const bool newPlayer =
+            c.run("SELECT 1 FROM runs WHERE player_id = ? AND level_set_id = ? AND hidden = 0 LIMIT 1",
+                  {run.playerId, run.levelSetId})
+                .empty();
+        const std::optional<std::int64_t> id = insertRun(c, run, run.levelSetId);
+        if (!id) return Sent{false, runWhere(c, "WHERE r.link_sha256 = ?", run.linkSha256).value()};
+        // The counts follow without counting every run again.
+        c.run("UPDATE level_sets SET finishes = finishes + ? WHERE id = ?",
+              {static_cast<std::int64_t>(newPlayer ? 1 : 0), run.levelSetId});
+        if (run.assist.empty())
+            c.run("UPDATE level_sets SET best_frames = ? WHERE id = ? AND (best_frames IS NULL OR best_frames > ?)",
+                  {run.frames, run.levelSetId, run.frames});
+        return Sent{true, runWhere(c, "WHERE r.id = ?", *id).value()};
+    });
 }
 
 std::optional<RunEntry> Store::run(std::int64_t id) {
@@ -335,29 +334,27 @@ std::optional<Standing> Store::standing(std::int64_t playerId, std::int64_t leve
 }
 
 bool Store::countPlay(std::int64_t levelSetId, const std::string& visitor, std::int64_t day) {
-    auto c = db_->connect();
-    WriteTransaction t(*c);
-    const SqlRows rows = c->run(
-        "INSERT INTO plays_seen (level_set_id, visitor, day) VALUES (?, ?, ?) ON CONFLICT DO NOTHING RETURNING day",
-        {levelSetId, visitor, day});
-    if (!rows.empty()) c->run("UPDATE level_sets SET plays = plays + 1 WHERE id = ?", {levelSetId});
-    if (prunedDay_.exchange(day) != day)
-        c->run("DELETE FROM plays_seen WHERE day < ?", {day - kPlayDaysKept});
-    t.commit();
-    return !rows.empty();
+    const bool prune = prunedDay_.exchange(day) != day;
+    return writes_->run([&](Connection& c) {
+        const SqlRows rows = c.run(
+            "INSERT INTO plays_seen (level_set_id, visitor, day) VALUES (?, ?, ?) ON CONFLICT DO NOTHING RETURNING day",
+            {levelSetId, visitor, day});
+        if (!rows.empty()) c.run("UPDATE level_sets SET plays = plays + 1 WHERE id = ?", {levelSetId});
+        if (prune) c.run("DELETE FROM plays_seen WHERE day < ?", {day - kPlayDaysKept});
+        return !rows.empty();
+    });
 }
 
 bool Store::setHidden(Item item, std::int64_t id, bool hidden) {
-    auto c = db_->connect();
-    WriteTransaction t(*c);
-    const char* table = item == Item::LevelSet ? "level_sets" : "runs";
-    const SqlRows rows = c->run(std::string("UPDATE ") + table + " SET hidden = ? WHERE id = ? RETURNING " +
-                                    (item == Item::LevelSet ? "id" : "level_set_id"),
-                                {static_cast<std::int64_t>(hidden ? 1 : 0), id});
-    if (rows.empty()) return false;
-    recount(*c, rows.front().integer(0));
-    t.commit();
-    return true;
+    return writes_->run([&](Connection& c) {
+        const char* table = item == Item::LevelSet ? "level_sets" : "runs";
+        const SqlRows rows = c.run(std::string("UPDATE ") + table + " SET hidden = ? WHERE id = ? RETURNING " +
+                                       (item == Item::LevelSet ? "id" : "level_set_id"),
+                                   {static_cast<std::int64_t>(hidden ? 1 : 0), id});
+        if (rows.empty()) return false;
+        recount(c, rows.front().integer(0));
+        return true;
+    });
 }
 
 void Store::recount(Connection& c, std::int64_t levelSetId) {

@@ -3,7 +3,8 @@
 // once; the shipped levels have one too), the runs the server verified (each kept once,
 // by the SHA-256 of its link's text) and the plays counted. One set of SQL over either
 // database (Database.h). Every write is one transaction, committed (and so durable)
-// before the call returns; every statement is prepared, every value a parameter.
+// before the call returns (writes waiting at once share one commit: WriteQueue.h); every
+// statement is prepared, every value a parameter.
 //
 // Called by the API (Api.h) for each request and by the server's admin command (--hide).
 // Throws StoreError: Unavailable when the database is busy, locked, full or gone.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "server/Database.h"
+#include "server/WriteQueue.h"
 
 namespace quill::server {
 
@@ -67,6 +69,7 @@ class Store {
 public:
     // Makes the schema where it is missing (two processes starting at once make it once).
     explicit Store(std::unique_ptr<Database> db);
+    ~Store();  // writes what is waiting to be written first
     Database& database() { return *db_; }
 
     // A new player; nothing when the name is taken (names are compared without case).
@@ -125,6 +128,7 @@ private:
     void recount(Connection& c, std::int64_t levelSetId);
 
     std::unique_ptr<Database> db_;
+    std::unique_ptr<WriteQueue> writes_;  // (after db_: it stops first)
     std::string salt_;
     std::atomic<std::int64_t> prunedDay_{0};
 };

@@ -339,12 +339,17 @@ TEST_F(ApiTest, HiddenItemsAreGoneFromListsAndFetches) {
     const std::string run = sendRun(set, "Bob", bob, runOn(2, 1)).body["id"];
     ASSERT_EQ(call("GET", "/api/v1/levels/" + set + "/runs").body["runs"].size(), 2u);
 
+    // (Hidden by the operator's command, another process: the answers given a moment ago
+    // are given for a second more.)
     ASSERT_TRUE(store_->setHidden(Store::Item::Run, std::stoll(run), true));
+    EXPECT_EQ(call("GET", "/api/v1/levels/" + set + "/runs").body["runs"].size(), 2u);
+    steady_ += 1.5;
     EXPECT_EQ(call("GET", "/api/v1/runs/" + run).status, 404);
     EXPECT_EQ(call("GET", "/api/v1/levels/" + set + "/runs").body["runs"].size(), 1u);
     EXPECT_EQ(sendRun(set, "Bob", bob, runOn(2, 1)).status, 409) << "a hidden run is not sent again";
 
     ASSERT_TRUE(store_->setHidden(Store::Item::LevelSet, std::stoll(set), true));
+    steady_ += 1.5;
     EXPECT_EQ(call("GET", "/api/v1/levels/" + set).status, 404);
     EXPECT_EQ(call("GET", "/api/v1/levels/" + set + "/runs").status, 404);
     EXPECT_EQ(call("GET", "/l/" + set).status, 404);

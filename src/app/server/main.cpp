@@ -118,6 +118,17 @@ int main(int argc, char** argv) {
     if (admin && id.empty()) return cli.fail("--hide and --unhide need the ID of what they hide");
     if (!admin && !id.empty()) return cli.fail("an ID goes only with --hide or --unhide ('" + id + "')");
 
+    // The signals that stop the server are taken by a thread of their own (blocked here,
+    // before the store and the pools start theirs); a write past a file-size limit is an
+    // error the store answers (503), not the end of the process.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGTERM);
+    sigaddset(&stopping, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+
     std::unique_ptr<Store> store;
     try {
         store = std::make_unique<Store>(openDatabase(database, dataDir, static_cast<int>(connections)));
@@ -136,16 +147,6 @@ int main(int argc, char** argv) {
 
     const std::optional<std::string> levelsText = quill::readLevelText(levelsFile);
     if (!levelsText) return cli.cannotRead(levelsFile, "level file");
-
-    // The signals that stop the server are taken by a thread of their own; a write past
-    // a file-size limit is an error the store answers (503), not the end of the process.
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGTERM);
-    sigaddset(&stopping, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
 
     VerifierPool pool(static_cast<int>(verifiers), static_cast<int>(waiting));
     std::unique_ptr<Api> api;
