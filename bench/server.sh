@@ -23,7 +23,7 @@ server_cpus=${QUILL_SERVER_CPUS:-0,1}
 client_cpus=${QUILL_CLIENT_CPUS:-2,3}
 rounds=${QUILL_BENCH_ROUNDS:-3}
 seconds=${QUILL_BENCH_SECONDS:-5}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j2 --target quillibrant-server quill-run-variants quill_bench_verify >/dev/null
 
 tmp=$(mktemp -d "$build/bench-server.XXXXXX")  # (on the build's disk: commits are synced there)
@@ -147,11 +147,15 @@ c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1])); c.request("GET", 
 open(sys.argv[2], "wb").write(c.getresponse().read())' "$port" "$tmp/page/board.json"
     local bytes
     bytes=$(wc -c <"$tmp/page/board.json")
-    for what in read floor submit; do
+    for what in read floor fresh submit; do
+        if [ "$what" = fresh ]; then  # the same store, every answer read from it again
+            stop_server
+            start_server --cache-seconds 0 "$@"
+        fi
         : >"$tmp/rounds"
         for r in $(seq "$rounds"); do
             case $what in
-            read) wrk_round "$base/api/v1/levels/shipped/runs" >>"$tmp/rounds" ;;
+            read | fresh) wrk_round "$base/api/v1/levels/shipped/runs" >>"$tmp/rounds" ;;
             floor) wrk_round "$base/board.json" >>"$tmp/rounds" ;;
             submit) wrk_round -s "$tmp/submit.lua" "$base" -- "$tmp/runs-$r" 2 sender "$secret" >>"$tmp/rounds" ;;
             esac
@@ -162,7 +166,8 @@ open(sys.argv[2], "wb").write(c.getresponse().read())' "$port" "$tmp/page/board.
     echo "$name: a leaderboard answer and the static file are $bytes bytes"
 }
 
-echo "wrk -t2 -c64 -d${seconds}s, $rounds rounds each (the server: --threads 128 --verifiers 2, rate limits off)"
+echo "wrk -t2 -c64 -d${seconds}s, $rounds rounds each (the server: --threads 128, a verifier a core, rate limits off;"
+echo "its reads' answers kept a second unless said)"
 bench_store SQLite --data "$tmp/data-SQLite"
 if taskset -c "$server_cpus" tests/server/postgres.sh start "$tmp/pg" >/dev/null; then
     bench_store PostgreSQL --database "$(cat "$tmp/pg/url")"
@@ -170,16 +175,19 @@ else
     echo "PostgreSQL: not measured (its server did not start)"
 fi
 echo
-echo "                                   requests/s      p50 ms      p99 ms"
+echo "                                     requests/s      p50 ms      p99 ms"
 while read -r store what rps p50 p99; do
     case $what in
     read) label="leaderboard read ($store)" ;;
+    fresh) label="  the same, --cache-seconds 0" ;;
     floor) label="static file, the floor ($store)" ;;
     submit) label="run submission, verified ($store)" ;;
     esac
-    printf '  %-32s %10s %11s %11s\n' "$label" "$rps" "$p50" "$p99"
+    printf '  %-34s %10s %11s %11s\n' "$label" "$rps" "$p50" "$p99"
     case $what in
     read) printf 'figure|leaderboard read, %s: req/s, p99|%s req/s, p99 %s ms|>= 5000 req/s, p99 <= 20 ms\n' \
+              "$store" "$rps" "$p99" ;;
+    fresh) printf 'figure|leaderboard read, %s, no answer kept: req/s, p99|%s req/s, p99 %s ms|>= 5000 req/s, p99 <= 20 ms\n' \
               "$store" "$rps" "$p99" ;;
     submit) printf 'figure|run submission (verified), %s: req/s, p99|%s req/s, p99 %s ms|(1000/s: 500 a core)\n' \
               "$store" "$rps" "$p99" ;;

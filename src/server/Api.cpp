@@ -395,6 +395,27 @@ LevelSet Api::visibleSet(const std::string& id) const {
     return *set;
 }
 
+RunEntry Api::playedAgain(const std::string& link, const LevelNumbers& levels, const Player& p,
+                          const std::string& refusal, std::string* verdict) const {
+    auto pending = verifiers_.submit([link, levels] { return replayRun(link, levels); });
+    if (!pending)
+        throw Refusal{503, "The server is busy checking other runs; try again in a moment.", json::object(),
+                      {{"Retry-After", std::to_string(kBusyRetrySeconds)}}};
+    const RunReplay replay = pending->get();
+    if (replay.outcome != RunReplay::Outcome::Verified || !replay.wholeGame) throw Refusal{422, refusal + replay.words};
+    RunEntry run;
+    run.link = replay.link;
+    run.linkSha256 = sha256Hex(replay.link);
+    run.playerId = p.id;
+    run.player = p.name;
+    run.frames = replay.frames;
+    run.splits = replay.splits;
+    run.assist = replay.assist;
+    run.sent = clock_.unixSeconds();
+    if (verdict) *verdict = replay.words;
+    return run;
+}
+
 Response Api::addPlayer(const Request& r) const {
     const json body = objectBody(r);
     const std::string name = textField(body, "name");
@@ -443,28 +464,13 @@ Response Api::publish(const Request& r) const {
                       {{"id", std::to_string(before->id)}, {"address", "/l/" + std::to_string(before->id)}}};
     }
 
-    auto pending = verifiers_.submit([clear, numbers] { return replayRun(clear, *numbers); });
-    if (!pending)
-        throw Refusal{503, "The server is busy checking other runs; try again in a moment.", json::object(),
-                      {{"Retry-After", std::to_string(kBusyRetrySeconds)}}};
-    const RunReplay replay = pending->get();
-    if (replay.outcome != RunReplay::Outcome::Verified) throw Refusal{422, "The clear run: " + replay.words};
-    if (!replay.wholeGame) throw Refusal{422, "The clear run: " + replay.words};
-
+    const RunEntry run = playedAgain(clear, *numbers, p, "The clear run: ");
     LevelSet set;
     set.sha256 = sha;
     set.title = title;
     set.makerId = p.id;
     set.levelsLink = levelLink(*numbers).value_or(link);
-    set.published = clock_.unixSeconds();
-    RunEntry run;
-    run.link = replay.link;
-    run.linkSha256 = sha256Hex(replay.link);
-    run.playerId = p.id;
-    run.frames = replay.frames;
-    run.splits = replay.splits;
-    run.assist = replay.assist;
-    run.sent = set.published;
+    set.published = run.sent;
     const Store::Publication done = store_.publish(set, run);
     const std::string id = std::to_string(done.set.id);
     if (!done.created)
@@ -582,22 +588,9 @@ Response Api::sendRun(const Request& r, const LevelSet& set) const {
     std::string problem;
     const std::optional<LevelNumbers> numbers = readLevelLink(set.levelsLink, problem);
     if (!numbers) throw std::runtime_error("level set " + std::to_string(set.id) + " cannot be read: " + problem);
-    auto pending = verifiers_.submit([link, numbers] { return replayRun(link, *numbers); });
-    if (!pending)
-        throw Refusal{503, "The server is busy checking other runs; try again in a moment.", json::object(),
-                      {{"Retry-After", std::to_string(kBusyRetrySeconds)}}};
-    const RunReplay replay = pending->get();
-    if (replay.outcome != RunReplay::Outcome::Verified || !replay.wholeGame) throw Refusal{422, replay.words};
-
-    RunEntry run;
-    run.link = replay.link;
-    run.linkSha256 = sha256Hex(replay.link);
+    std::string verdict;
+    RunEntry run = playedAgain(link, *numbers, p, "", &verdict);
     run.levelSetId = set.id;
-    run.playerId = p.id;
-    run.frames = replay.frames;
-    run.splits = replay.splits;
-    run.assist = replay.assist;
-    run.sent = clock_.unixSeconds();
     const Store::Sent sent = store_.addRun(run);
     if (!sent.created) return again(sent.run);
     const std::optional<Standing> s = store_.standing(p.id, set.id, run.assist);
@@ -605,7 +598,7 @@ Response Api::sendRun(const Request& r, const LevelSet& set) const {
     j["rank"] = s ? json(s->rank) : json();
     j["best"] = s && s->run.id == sent.run.id;
     j["assisted"] = !run.assist.empty();
-    j["verdict"] = replay.words;
+    j["verdict"] = verdict;
     return answer(201, j);
 }
 

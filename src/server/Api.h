@@ -103,6 +103,11 @@ private:
     Response run(const std::string& id) const;
     Response shortAddress(const std::string& id) const;
 
+    // A run played again on `levels` by a verifier, as the store keeps it (and the
+    // verifier's words in `verdict`); a refusal else (503: no verifier free; 422: not the
+    // whole game, its words after `refusal`).
+    RunEntry playedAgain(const std::string& link, const LevelNumbers& levels, const Player& p,
+                         const std::string& refusal, std::string* verdict = nullptr) const;
     LevelSet visibleSet(const std::string& id) const;  // throws a 404 Refusal
     Player signedIn(const std::string& name, const std::string& secret) const;
     void limitPlayer(const Player& p) const;

@@ -47,6 +47,7 @@ using SqlRows = std::vector<SqlRow>;
 struct Dialect {
     std::string idColumn;    // an integer key the database numbers itself
     std::string schemaLock;  // a statement that keeps two processes from making the schema at once
+    std::string forUpdate;   // after a SELECT: the rows read are locked until the commit
 };
 
 // One connection: used by one thread at a time (Database::Lease).

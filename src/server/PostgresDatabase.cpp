@@ -146,7 +146,8 @@ PostgresDatabase::PostgresDatabase(std::string url, int connections) : Database(
 }
 
 const Dialect& PostgresDatabase::dialect() const {
-    static const Dialect d{"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY", "SELECT pg_advisory_xact_lock(7215)"};
+    static const Dialect d{"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY", "SELECT pg_advisory_xact_lock(7215)",
+                           " FOR UPDATE"};
     return d;
 }
 

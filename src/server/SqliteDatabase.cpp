@@ -167,7 +167,8 @@ SqliteDatabase::SqliteDatabase(const std::string& dataDir, int connections) : Da
 }
 
 const Dialect& SqliteDatabase::dialect() const {
-    static const Dialect d{"INTEGER PRIMARY KEY", "SELECT 1"};  // (BEGIN IMMEDIATE is the lock)
+    // (BEGIN IMMEDIATE locks the whole database for the writer.)
+    static const Dialect d{"INTEGER PRIMARY KEY", "SELECT 1", ""};
     return d;
 }
 

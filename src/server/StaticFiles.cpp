@@ -99,12 +99,6 @@ Response StaticFiles::serve(const std::string& path, const std::string& ifNoneMa
     const std::string full = root_ + "/" + relative;
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return notFound(path);
-    // A link pointing out of the folder is not served.
-    std::error_code ec;
-    const std::string real = std::filesystem::canonical(full, ec).string();
-    const std::string realRoot = std::filesystem::canonical(root_, ec).string();
-    if (ec || real.compare(0, realRoot.size() + 1, realRoot + "/") != 0) return notFound(path);
-
     const long long modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     File file;
     {
@@ -114,6 +108,12 @@ Response StaticFiles::serve(const std::string& path, const std::string& ifNoneMa
             file = found->second;
     }
     if (!file.bytes) {
+        // A link pointing out of the folder is not served (asked again whenever the file
+        // it names has changed).
+        std::error_code ec;
+        const std::string real = std::filesystem::canonical(full, ec).string();
+        const std::string realRoot = std::filesystem::canonical(root_, ec).string();
+        if (ec || real.compare(0, realRoot.size() + 1, realRoot + "/") != 0) return notFound(path);
         std::ifstream in(full, std::ios::binary);
         auto bytes = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad()) return notFound(path);

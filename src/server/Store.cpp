@@ -47,8 +47,15 @@ CREATE TABLE IF NOT EXISTS runs (
   assist TEXT NOT NULL DEFAULT '',
   sent BIGINT NOT NULL,
   hidden INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX IF NOT EXISTS runs_board ON runs (level_set_id, assist, hidden, frames, id);
-CREATE INDEX IF NOT EXISTS runs_player ON runs (player_id, level_set_id);
+CREATE INDEX IF NOT EXISTS runs_of_player ON runs (player_id, level_set_id, assist, hidden, frames, id);
+CREATE TABLE IF NOT EXISTS bests (
+  level_set_id BIGINT NOT NULL,
+  assist TEXT NOT NULL,
+  player_id BIGINT NOT NULL,
+  run_id BIGINT NOT NULL,
+  frames BIGINT NOT NULL,
+  PRIMARY KEY (level_set_id, assist, player_id));
+CREATE INDEX IF NOT EXISTS bests_board ON bests (level_set_id, assist, frames, run_id);
 CREATE TABLE IF NOT EXISTS plays_seen (
   level_set_id BIGINT NOT NULL,
   visitor TEXT NOT NULL,
@@ -232,6 +239,7 @@ Store::Publication Store::publish(const LevelSet& set, const RunEntry& clear) {
         const std::optional<std::int64_t> runId = insertRun(c, clear, id);
         if (!runId) throw StoreError(StoreError::Kind::Failed, "the clear run of new levels is kept already");
         c.run("UPDATE level_sets SET clear_run_id = ? WHERE id = ?", {*runId, id});
+        keepBest(c, id, clear.assist, clear.playerId, *runId, clear.frames);
         recount(c, id);
         return Publication{true, setWhere(c, "WHERE s.id = ?", id).value()};
     });
@@ -271,22 +279,32 @@ std::vector<LevelSet> Store::levelSets(LevelSort sort, const std::string& titleH
 
 Store::Sent Store::addRun(const RunEntry& run) {
     return writes_->run([&](Connection& c) {
-        // The set's row first: runs on one set from several processes (PostgreSQL) are
-        // counted one after another.
-        c.run("UPDATE level_sets SET finishes = finishes WHERE id = ?", {run.levelSetId});
-        const bool newPlayer =
-            c.run("SELECT 1 FROM runs WHERE player_id = ? AND level_set_id = ? AND hidden = 0 LIMIT 1",
-                  {run.playerId, run.levelSetId})
-                .empty();
+        // The set's row first, locked: runs on one set from several processes (PostgreSQL)
+        // are counted one after another. (Read, not updated: a row updated at every run
+        // grows old versions faster than PostgreSQL clears them.)
+        const SqlRows set = c.run("SELECT best_frames FROM level_sets WHERE id = ?" + db_->dialect().forUpdate,
+                                  {run.levelSetId});
+        if (set.empty()) throw StoreError(StoreError::Kind::Failed, "a run of a level set the store does not have");
+        // The player's best runs on the set (one for each assist).
+        const SqlRows bests = c.run("SELECT assist, frames FROM bests WHERE level_set_id = ? AND player_id = ?",
+                                    {run.levelSetId, run.playerId});
+        const bool newPlayer = bests.empty();
         const std::optional<std::int64_t> id = insertRun(c, run, run.levelSetId);
         if (!id) return Sent{false, runWhere(c, "WHERE r.link_sha256 = ?", run.linkSha256).value()};
-        // The counts follow without counting every run again.
-        c.run("UPDATE level_sets SET finishes = finishes + ? WHERE id = ?",
-              {static_cast<std::int64_t>(newPlayer ? 1 : 0), run.levelSetId});
-        if (run.assist.empty())
-            c.run("UPDATE level_sets SET best_frames = ? WHERE id = ? AND (best_frames IS NULL OR best_frames > ?)",
-                  {run.frames, run.levelSetId, run.frames});
-        return Sent{true, runWhere(c, "WHERE r.id = ?", *id).value()};
+        bool theirBest = true;  // (an equal time does not take the place of the earlier run)
+        for (const SqlRow& b : bests)
+            if (b.text(0) == run.assist) theirBest = run.frames < b.integer(1);
+        if (theirBest) keepBest(c, run.levelSetId, run.assist, run.playerId, *id, run.frames);
+        // The counts follow without counting every run again, and only when they change.
+        const bool record = run.assist.empty() && (set.front().isNull(0) || run.frames < set.front().integer(0));
+        SqlValue fastest = set.front().isNull(0) ? SqlValue(nullptr) : SqlValue(set.front().integer(0));
+        if (record) fastest = run.frames;
+        if (newPlayer || record)
+            c.run("UPDATE level_sets SET finishes = finishes + ?, best_frames = ? WHERE id = ?",
+                  {static_cast<std::int64_t>(newPlayer ? 1 : 0), fastest, run.levelSetId});
+        RunEntry kept = run;
+        kept.id = *id;
+        return Sent{true, kept};
     });
 }
 
@@ -302,14 +320,10 @@ std::optional<RunEntry> Store::runByLinkSha(const std::string& linkSha256) {
 
 std::vector<Standing> Store::leaderboard(std::int64_t levelSetId, const std::string& assist, int limit) {
     auto c = db_->connect();
-    const SqlRows rows = c->run(
-        std::string("SELECT id, link_sha256, level_set_id, player_id, name, frames, splits, assist, sent, hidden "
-                    "FROM (SELECT r.id, ") + kRunColumns +
-            ", ROW_NUMBER() OVER (PARTITION BY r.player_id ORDER BY r.frames, r.id) AS nth "
-            "FROM runs r JOIN players p ON p.id = r.player_id "
-            "WHERE r.level_set_id = ? AND r.assist = ? AND r.hidden = 0) AS r "
-            "WHERE nth = 1 ORDER BY frames, id LIMIT ?",
-        {levelSetId, assist, static_cast<std::int64_t>(limit)});
+    const SqlRows rows = c->run(std::string("SELECT r.id, ") + kRunColumns +
+                                    " FROM bests b JOIN runs r ON r.id = b.run_id JOIN players p ON p.id = r.player_id "
+                                    "WHERE b.level_set_id = ? AND b.assist = ? ORDER BY b.frames, b.run_id LIMIT ?",
+                                {levelSetId, assist, static_cast<std::int64_t>(limit)});
     std::vector<Standing> board;
     for (const SqlRow& r : rows) board.push_back(Standing{static_cast<std::int64_t>(board.size()) + 1, runOf(r, false)});
     return board;
@@ -318,17 +332,15 @@ std::vector<Standing> Store::leaderboard(std::int64_t levelSetId, const std::str
 std::optional<Standing> Store::standing(std::int64_t playerId, std::int64_t levelSetId, const std::string& assist) {
     auto c = db_->connect();
     const SqlRows best = c->run(std::string("SELECT r.id, ") + kRunColumns +
-                                    " FROM runs r JOIN players p ON p.id = r.player_id "
-                                    "WHERE r.player_id = ? AND r.level_set_id = ? AND r.assist = ? AND r.hidden = 0 "
-                                    "ORDER BY r.frames, r.id LIMIT 1",
-                                {playerId, levelSetId, assist});
+                                    " FROM bests b JOIN runs r ON r.id = b.run_id JOIN players p ON p.id = r.player_id "
+                                    "WHERE b.level_set_id = ? AND b.assist = ? AND b.player_id = ?",
+                                {levelSetId, assist, playerId});
     if (best.empty()) return std::nullopt;
     Standing s{0, runOf(best.front(), false)};
-    // Ahead of it: every other player with a faster run, or as fast and earlier.
+    // Ahead of it: every other player's best that is faster, or as fast and earlier.
     const SqlRows ahead = c->run(
-        "SELECT COUNT(DISTINCT player_id) FROM runs WHERE level_set_id = ? AND assist = ? AND hidden = 0 "
-        "AND player_id <> ? AND (frames < ? OR (frames = ? AND id < ?))",
-        {levelSetId, assist, playerId, s.run.frames, s.run.frames, s.run.id});
+        "SELECT COUNT(*) FROM bests WHERE level_set_id = ? AND assist = ? AND (frames < ? OR (frames = ? AND run_id < ?))",
+        {levelSetId, assist, s.run.frames, s.run.frames, s.run.id});
     s.rank = ahead.at(0).integer(0) + 1;
     return s;
 }
@@ -347,22 +359,38 @@ bool Store::countPlay(std::int64_t levelSetId, const std::string& visitor, std::
 
 bool Store::setHidden(Item item, std::int64_t id, bool hidden) {
     return writes_->run([&](Connection& c) {
-        const char* table = item == Item::LevelSet ? "level_sets" : "runs";
-        const SqlRows rows = c.run(std::string("UPDATE ") + table + " SET hidden = ? WHERE id = ? RETURNING " +
-                                       (item == Item::LevelSet ? "id" : "level_set_id"),
-                                   {static_cast<std::int64_t>(hidden ? 1 : 0), id});
+        const SqlValue flag = static_cast<std::int64_t>(hidden ? 1 : 0);
+        if (item == Item::LevelSet)
+            return !c.run("UPDATE level_sets SET hidden = ? WHERE id = ? RETURNING id", {flag, id}).empty();
+        const SqlRows rows =
+            c.run("UPDATE runs SET hidden = ? WHERE id = ? RETURNING level_set_id, assist, player_id", {flag, id});
         if (rows.empty()) return false;
-        recount(c, rows.front().integer(0));
+        // The player's best there is found again among the runs not hidden.
+        const std::int64_t set = rows.front().integer(0), player = rows.front().integer(2);
+        const std::string assist = rows.front().text(1);
+        c.run("DELETE FROM bests WHERE level_set_id = ? AND assist = ? AND player_id = ?", {set, assist, player});
+        c.run("INSERT INTO bests (level_set_id, assist, player_id, run_id, frames) "
+              "SELECT level_set_id, assist, player_id, id, frames FROM runs "
+              "WHERE level_set_id = ? AND assist = ? AND player_id = ? AND hidden = 0 ORDER BY frames, id LIMIT 1",
+              {set, assist, player});
+        recount(c, set);
         return true;
     });
 }
 
 void Store::recount(Connection& c, std::int64_t levelSetId) {
     c.run("UPDATE level_sets SET "
-          "finishes = (SELECT COUNT(DISTINCT player_id) FROM runs WHERE level_set_id = ? AND hidden = 0), "
-          "best_frames = (SELECT MIN(frames) FROM runs WHERE level_set_id = ? AND assist = '' AND hidden = 0) "
+          "finishes = (SELECT COUNT(DISTINCT player_id) FROM bests WHERE level_set_id = ?), "
+          "best_frames = (SELECT MIN(frames) FROM bests WHERE level_set_id = ? AND assist = '') "
           "WHERE id = ?",
           {levelSetId, levelSetId, levelSetId});
+}
+
+void Store::keepBest(Connection& c, std::int64_t levelSetId, const std::string& assist, std::int64_t playerId,
+                     std::int64_t runId, std::int64_t frames) {
+    c.run("INSERT INTO bests (level_set_id, assist, player_id, run_id, frames) VALUES (?, ?, ?, ?, ?) "
+          "ON CONFLICT (level_set_id, assist, player_id) DO UPDATE SET run_id = excluded.run_id, frames = excluded.frames",
+          {levelSetId, assist, playerId, runId, frames});
 }
 
 }  // namespace quill::server

@@ -100,7 +100,8 @@ public:
         bool created = false;  // false: the same link was sent before (`run` is that one)
         RunEntry run;
     };
-    // Keeps a verified run (its level set's counts follow).
+    // Keeps a verified run (its level set's counts follow); `run.player` is its player's
+    // name as the caller signed them in.
     Sent addRun(const RunEntry& run);
     // A run by its number, or by its link's SHA-256, hidden ones too, with its link.
     std::optional<RunEntry> run(std::int64_t id);
@@ -125,7 +126,11 @@ public:
 
 private:
     void makeSchema();
+    // The set's counts from its players' bests.
     void recount(Connection& c, std::int64_t levelSetId);
+    // Makes a run its player's best on a set (for its assist).
+    void keepBest(Connection& c, std::int64_t levelSetId, const std::string& assist, std::int64_t playerId,
+                  std::int64_t runId, std::int64_t frames);
 
     std::unique_ptr<Database> db_;
     std::unique_ptr<WriteQueue> writes_;  // (after db_: it stops first)

@@ -212,6 +212,8 @@ TEST_F(ApiTest, EachBadRequestHasItsStatusAndOneSentence) {
     const std::string secret = secretOf("Ada");
     const std::string set = publish(1, "Ada", secret).body["id"];
     const json ok = {{"player", "Ada"}, {"secret", secret}, {"run", runOn(1, 1)}};
+    const json level = {{"title", "T"}, {"maker", "Ada"}, {"secret", secret}, {"levels", levelsLinkOf(5)},
+                        {"clear", runOn(5, 0)}};
     const auto with = [&](json j, const char* key, json value) {
         j[key] = std::move(value);
         return j.dump();
@@ -244,26 +246,26 @@ TEST_F(ApiTest, EachBadRequestHasItsStatusAndOneSentence) {
          "The request needs \"newName\" as a text."},
         {"DELETE", "/api/v1/players", "", 405, "/api/v1/players takes POST or PATCH."},
         {"GET", "/api/v1/levels/%0A", "", 404, "There is no such level set."},
-        {"POST", "/api/v1/levels", json{{"title", ""}, {"maker", "Ada"}, {"secret", secret}, {"levels", "1"}, {"clear", "1"}}.dump(),
+        {"POST", "/api/v1/levels", with(level, "title", ""),
          400, "A title is 1 to 60 characters"},
         {"POST", "/api/v1/levels",
-         json{{"title", "a\u202eb"}, {"maker", "Ada"}, {"secret", secret}, {"levels", "1"}, {"clear", "1"}}.dump(), 400,
+         with(level, "title", "a\u202eb"), 400,
          "A title is 1 to 60 characters"},
         {"POST", "/api/v1/levels",
-         json{{"title", std::string(61, 'x')}, {"maker", "Ada"}, {"secret", secret}, {"levels", "1"}, {"clear", "1"}}.dump(),
+         with(level, "title", std::string(61, 'x')),
          400, "A title is 1 to 60 characters"},
-        {"POST", "/api/v1/levels", json{{"title", "T"}, {"maker", "Nobody"}, {"secret", secret}, {"levels", "1"}, {"clear", "1"}}.dump(),
+        {"POST", "/api/v1/levels", with(level, "maker", "Nobody"),
          401, "The name or its secret is wrong."},
-        {"POST", "/api/v1/levels", json{{"title", "T"}, {"maker", "Ada"}, {"secret", secret}, {"levels", "1ab"}, {"clear", "1"}}.dump(),
+        {"POST", "/api/v1/levels", with(level, "levels", "1ab"),
          422, "The levels cannot be read: "},
         {"POST", "/api/v1/levels",
-         json{{"title", "T"}, {"maker", "Ada"}, {"secret", secret}, {"levels", levelLink(fourLevels).value()}, {"clear", "1"}}.dump(),
+         with(level, "levels", levelLink(fourLevels).value()),
          422, "The levels have "},
         {"POST", "/api/v1/levels",
-         json{{"title", "T"}, {"maker", "Ada"}, {"secret", secret}, {"levels", levelsLinkOf(5)}, {"clear", runOn(0, 0)}}.dump(),
+         with(level, "clear", runOn(0, 0)),
          422, "The clear run: The run was played on other levels"},
         {"POST", "/api/v1/levels",
-         json{{"title", "T"}, {"maker", "Ada"}, {"secret", secret}, {"levels", levelsLinkOf(5)}, {"clear", "1x"}}.dump(), 422,
+         with(level, "clear", "1x"), 422,
          "The clear run: "},
         {"GET", "/api/v1/levels", "", 200, ""},
         {"GET", "/api/v1/levels/12345", "", 404, "There is no level set 12345."},

@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
         .number("--runs-per-minute", "N", "a number from 0 up",
                 "runs and publications a player may send a minute\n(default 20; 0: no limit)", 0, 1e9,
                 limits.runsPerMinute)
+        .number("--cache-seconds", "S", "a number of seconds from 0 to 60",
+                "how long the answer to an API read is given again to the same read\n"
+                "(default 1; 0: never; a write through this server forgets them)",
+                0, 60, limits.answersKeptSeconds)
         .flag("--behind-proxy", "take the client's address from the last X-Forwarded-For entry\n(behind a reverse proxy)",
               http.behindProxy)
         .flag("--access-log", "write a line for every request on standard error", http.accessLog)
