@@ -111,7 +111,7 @@ median_of() {
 
 start_server() {
     mkdir -p "$tmp/page"
-    taskset -c "$server_cpus" "$build/quillibrant-server" --port 0 --page "$tmp/page" --threads 128 --waiting 256 \
+    taskset -c "$server_cpus" "$build/quillibrant-server" --port 0 --page "$tmp/page" --threads 160 --waiting 64 \
         --reads-per-second 0 --writes-per-minute 0 --runs-per-minute 0 "$@" >"$tmp/server.out" 2>"$tmp/server.log" &
     server_pid=$!
     for _ in $(seq 100); do grep -q serving "$tmp/server.out" 2>/dev/null && break; sleep 0.1; done
@@ -166,7 +166,7 @@ open(sys.argv[2], "wb").write(c.getresponse().read())' "$port" "$tmp/page/board.
     echo "$name: a leaderboard answer and the static file are $bytes bytes"
 }
 
-echo "wrk -t2 -c64 -d${seconds}s, $rounds rounds each (the server: --threads 128, a verifier a core, rate limits off;"
+echo "wrk -t2 -c64 -d${seconds}s, $rounds rounds each (the server: --threads 160 --waiting 64, a verifier a core, rate limits off;"
 echo "its reads' answers kept a second unless said)"
 bench_store SQLite --data "$tmp/data-SQLite"
 if taskset -c "$server_cpus" tests/server/postgres.sh start "$tmp/pg" >/dev/null; then

@@ -44,7 +44,9 @@ fi
 mkdir -p "$dir"
 stop_server  # one left by a run that was killed
 if [ "$(id -u)" = 0 ] && ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    # (Two build trees' tests may start at once: the user the other one made will do.)
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
+        id "$user" >/dev/null
 fi
 home=$(mktemp -d /tmp/quillpg.XXXXXX)
 echo "$home" >"$dir/home"

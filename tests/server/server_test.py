@@ -298,6 +298,10 @@ def refusals(args):
     check(server.request('GET', '/api/v1/runs/' + sent['id'])[0] == 200, '--unhide brings it back')
     nothing = subprocess.run(admin + ['--hide', 'level', '999'], capture_output=True, text=True)
     check(nothing.returncode == 1 and 'no level set 999' in nothing.stderr, '--hide of nothing: status 1')
+    few = subprocess.run([args.server, '--threads', '20', '--verifiers', '2', '--waiting', '10'], capture_output=True,
+                         text=True)
+    check(few.returncode == 2 and 'for reads' in few.stderr,
+          'threads that a flood of runs could all take: a mistake (%s)' % few.stderr.strip())
     wrong = subprocess.run(admin + ['--hide', 'player', '1'], capture_output=True, text=True)
     check(wrong.returncode == 2, '--hide of something else: status 2 (%s)' % wrong.stderr.strip())
 

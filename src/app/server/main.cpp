@@ -36,6 +36,9 @@ const char* const kTail =
     "Exit status: 0 stopped by SIGTERM or SIGINT (or --hide done), 1 the store or the\n"
     "address failed, 2 a mistake on the command line.\n";
 
+// The connections' threads that no flood of runs can take (see --threads).
+constexpr int kThreadsForReads = 16;
+
 std::mutex logMutex;
 
 void logLine(const std::string& line) {
@@ -67,7 +70,7 @@ int hide(const quill::cli::CommandLine& cli, Store& store, const std::string& wh
 int main(int argc, char** argv) {
     std::string dataDir = "quillibrant-data", database, pageDir = "build/web/page",
                 levelsFile = quill::AssetPaths{}.levels, listen = "127.0.0.1", hideWhat, unhideWhat, id;
-    double port = 8080, threads = 64, verifiers = availableCores(), waiting = 64,
+    double port = 8080, threads = 0, verifiers = availableCores(), waiting = 32,
            connections = 16;
     ApiLimits limits;
     HttpOptions http;
@@ -86,12 +89,12 @@ int main(int argc, char** argv) {
         .text("--page", "DIR", "the page's build folder (default build/web/page, made by\ntools/web/build.sh)",
               pageDir, "a folder")
         .text("--levels", "FILE", "the game's own levels (default assets/level1.txt)", levelsFile)
-        .whole("--threads", "N", "a whole number from 1 to 4096", "connections served at once (default 64)", 1, 4096,
+        .whole("--threads", "N", "a whole number from 1 to 4096", "connections served at once (default 128, or --verifiers\nand --waiting together and 16 more when that is more)", 1, 4096,
                threads)
         .whole("--verifiers", "N", "a whole number from 1 to 256",
                "threads that play runs again (default: one a core it may use)", 1, 256, verifiers)
         .whole("--waiting", "N", "a whole number from 0 to 100000",
-               "runs that may wait for a verifier; more are told to come back\n(503; default 64)", 0, 100000,
+               "runs that may wait for a verifier; more are told to come back\n(503; default 32)", 0, 100000,
                waiting)
         .whole("--connections", "N", "a whole number from 1 to 1000", "database connections at most (default 16)", 1,
                1000, connections)
@@ -121,6 +124,13 @@ int main(int argc, char** argv) {
     if (!hideWhat.empty() && !unhideWhat.empty()) return cli.fail("--hide and --unhide do not go together");
     if (admin && id.empty()) return cli.fail("--hide and --unhide need the ID of what they hide");
     if (!admin && !id.empty()) return cli.fail("an ID goes only with --hide or --unhide ('" + id + "')");
+    // A request for a run holds its connection's thread while the run waits and is played:
+    // the threads left over are the ones that always answer reads.
+    if (threads == 0) threads = std::max(128.0, verifiers + waiting + kThreadsForReads);
+    if (threads < verifiers + waiting + kThreadsForReads)
+        return cli.fail("--threads must be at least --verifiers and --waiting together, and " +
+                        std::to_string(kThreadsForReads) + " more for reads (" + std::to_string(static_cast<int>(verifiers)) +
+                        " + " + std::to_string(static_cast<int>(waiting)) + " + " + std::to_string(kThreadsForReads) + ")");
 
     // The signals that stop the server are taken by a thread of their own (blocked here,
     // before the store and the pools start theirs); a write past a file-size limit is an
