@@ -117,7 +117,9 @@ private:
             throw StoreError(StoreError::Kind::Unavailable, "PostgreSQL: the connection was lost (" +
                                                                 oneLine(PQerrorMessage(conn_)) + ")");
         const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        const std::string message = r ? oneLine(PQresultErrorMessage(r)) : oneLine(PQerrorMessage(conn_));
+        // The primary message alone: its DETAIL may quote a row's values, which a log must not.
+        const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const std::string message = oneLine(primary ? primary : PQerrorMessage(conn_));
         throw StoreError(kindOf(state ? state : ""), "PostgreSQL: " + message);
     }
 

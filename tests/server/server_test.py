@@ -267,6 +267,7 @@ def refusals(args):
     check(headers.get('X-Content-Type-Options') == 'nosniff' and "default-src 'none'" in headers.get(
         'Content-Security-Policy', ''), "the API's answers: nosniff, default-src 'none'")
     check(server.request('POST', '/index.html', '{}')[0] == 405, 'the page is only read')
+    server.request('GET', '/api/v1/levels/1%0A2027-01-01T00:00:00Z%20quillibrant-server:%20forged')
 
     big = b'{"name":"' + b'x' * 70000 + b'"}'
     status, body, _ = server.request('POST', '/api/v1/players', big)
@@ -309,6 +310,8 @@ def refusals(args):
     log = open(server.log_path).read()
     check(secret not in log and 'secret' not in log.lower(), 'no secret in the log')
     check('POST /api/v1/levels 201' in log, 'the access log has its lines')
+    check(not any(line.startswith('2027-01-01T00:00:00Z') for line in log.splitlines()),
+          'a path cannot write a line of its own in the log')
 
     # Rate limits as a client meets them.
     limited = Server(args, 'limited', ['--data', data])

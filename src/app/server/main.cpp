@@ -41,7 +41,10 @@ constexpr int kThreadsForReads = 16;
 
 std::mutex logMutex;
 
-void logLine(const std::string& line) {
+// One line of the log; what a request brought (a path) cannot begin another line.
+void logLine(std::string line) {
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
