@@ -71,7 +71,6 @@ const violations = (page) => Promise.all(page.frames().map((f) => f.evaluate(() 
       const { page: opened, record } = await openPage(browser, base + address, {
         beforeLoad: watchPolicy,
       });
-      await opened.setViewport({ width: 1280, height: 800 });
       await opened.screenshot({ path: path.join(out, `${what.replace(/ /g, '-')}.png`) });
       check((await violations(opened)).length === 0, `${what}: no policy violation (${await violations(opened)})`);
       check(record.errors.length === 0, `${what}: no console error (${record.errors})`);
@@ -87,6 +86,7 @@ const violations = (page) => Promise.all(page.frames().map((f) => f.evaluate(() 
     await editor.waitForFunction(() => typeof Editor !== 'undefined' && Editor.room, { timeout: 60000, polling: 50 });
     await editor.waitForFunction(() => [...document.querySelectorAll('iframe')].every((f) => !f.src ||
       (f.contentWindow.Quill && f.contentWindow.Quill.stepsRun > 0)), { timeout: 60000, polling: 50 });
+    await editor.screenshot({ path: path.join(out, 'the-editor.png') });
     check((await violations(editor)).length === 0, `the editor: no policy violation (${await violations(editor)})`);
     check(record.errors.length === 0, `the editor: no console error (${record.errors})`);
   } catch (e) {
