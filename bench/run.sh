@@ -4,15 +4,15 @@
 # room, and, in a real window under a virtual X
 # server of its own, the frame pacing, the start-up time and the peak memory, each
 # beside its yardstick (the frame pacing also with another process keeping a core busy),
-# and the web page's figures (bench/web.sh). It closes with
-# one table of every figure beside its goal. Figures only: nothing here passes or fails
+# the web page's figures (bench/web.sh) and the community server's (bench/server.sh). It
+# closes with one table of every figure beside its goal. Figures only: nothing here passes or fails
 # on a number.
 #
 #   bench/run.sh [BUILD_DIR]      (default: build-bench, next to build/)
 #
 # Installs the Debian packages it needs first (apt-get; sudo when not root), like
-# test.sh. Takes about two minutes after the build; keep the machine otherwise idle while
-# it runs, since every figure here is a time.
+# test.sh. Takes about six minutes after the build (four of them the server's); keep the
+# machine otherwise idle while it runs, since every figure here is a time.
 set -euo pipefail
 case ${1:-} in
   -*) echo "usage: bench/run.sh [BUILD_DIR]" >&2; exit 2 ;;
@@ -106,6 +106,9 @@ echo
 
 echo "Web page (bench/web.sh)"
 bench/web.sh "$build-web" | keep_figures || echo "  bench/web.sh failed"
+echo
+echo "Community server (bench/server.sh)"
+bench/server.sh "$build" | keep_figures || echo "  bench/server.sh failed"
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo

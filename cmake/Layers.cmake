@@ -5,8 +5,9 @@
 #
 #   9  the tests, the benchmarks and the fuzz targets (they may reach anything)
 #   8  the tools: programs only (each tool's main and its command), never included from src/
-#   7  the entry points: the desktop game, the page, the editor, the worker (src/app)
-#   6  the level tools' library: the checker, the level document, the solver (src/levels)
+#   7  the entry points: the desktop game, the page, the editor, the worker, the server (src/app)
+#   6  the level tools' library: the checker, the level document, the solver (src/levels);
+#      the community server's store, API and verifiers, which stand on it (src/server)
 #   5  the platforms: sfml (the desktop window), web (the page), scripted (headless)
 #   4  the frame runner: one frame of any front end, and the one start-up (src/runner)
 #   3  the recordings, run links and racing (src/record)
@@ -26,7 +27,7 @@ set(QUILL_LAYERS
   "3:src/record"
   "4:src/runner"
   "5:src/platform/sfml|src/platform/web|src/platform/scripted"
-  "6:src/levels"
+  "6:src/levels|src/server"
   "7:src/app"
   "8:tools"
   "9:tests|bench|fuzz")
