@@ -93,7 +93,9 @@ RunVerdict verifyRun(const Run& run, const LevelNumbers& ownLevels) {
         return v;
     }
     v.kind = RunVerdict::Kind::Verified;
-    v.text = "Verified: " + framesAndSeconds(r.time) + splitLines(r.splits);
+    v.speed = run.header.speed;
+    const std::string assisted = assistedWords(run.header.speed);
+    v.text = "Verified: " + framesAndSeconds(r.time) + (assisted.empty() ? "" : ", " + assisted) + splitLines(r.splits);
     return v;
 }
 

@@ -22,10 +22,12 @@ struct RunVerdict {
         NotVerified,  // the replay parts from the run at a split (named in `text`)
         OtherLevels,  // the run names levels that are not these, and carries none
     } kind = Kind::NotVerified;
-    // "Verified: N frames (S.SS s)" and a line a split; "Not verified: ..."; or why the
+    // "Verified: N frames (S.SS s)" (with ", assisted (70 % speed)" after it for a run
+    // played below full speed) and a line a split; "Not verified: ..."; or why the
     // levels are refused.
     std::string text;
     long frames = 0;             // the run's time, as the timer gives it
+    int speed = 100;             // the speed the run was played at, in percent (GameSpeed.h)
     std::vector<Split> splits;   // as the replay met them
 };
 
