@@ -39,7 +39,7 @@ std::string plainText(std::string_view shown);
 
 // --- large captions on a picture ---------------------------------------------------------
 constexpr unsigned kLargeCaptionSize = 18;     // character size at 1x, in picture pixels
-constexpr unsigned kBelowCaptionLines = 4;     // the band below the picture holds this many
+constexpr unsigned kBelowCaptionLines = 5;     // the band below the picture holds this many
 constexpr float kCaptionLineGap = 4;
 constexpr float kCaptionPadX = 10, kCaptionPadY = 4;
 // The band below the picture, in picture pixels (the window grows by it).

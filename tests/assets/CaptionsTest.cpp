@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sim/Script.h"
+#include "toolkit/Captions.h"
 #include "platform/scripted/Simulation.h"
 
 namespace {
@@ -310,6 +311,43 @@ TEST(Captions, HelpTextIsInViewAndReadableWhenVodivLands) {
         expectReadable(m);
     });
     EXPECT_TRUE(measured) << "Vodiv never landed";
+}
+
+// The desktop's large captions (toolkit/Captions.h), measured with the game's own font:
+// every text the game shows fits the band below the picture (no line cut short) and
+// every line of either place lies within the picture's width.
+class FontRuler final : public quill::Canvas {
+public:
+    explicit FontRuler(FontLayout& font) : font_(font) {}
+    void clear(quill::Color) override {}
+    void sprite(quill::ImageId, const quill::CellRect&, float, float, float, float, bool, float, quill::Color) override {}
+    void text(std::string_view, float, float, unsigned, float, quill::Color) override {}
+    void rect(float, float, float, float, quill::Color) override {}
+    float textWidth(std::string_view text, unsigned size) const override {
+        return font_.bounds(std::string(text), size).right;
+    }
+
+private:
+    FontLayout& font_;
+};
+
+TEST(Captions, LargeCaptionsOfEveryTextFitInTheGamesFont) {
+    FontLayout font{kRoot + "/assets/minecraftia.ttf"};
+    ASSERT_TRUE(font.ok());
+    const FontRuler ruler(font);
+    using quill::Line;
+    for (const Line line : {Line::Title, Line::Intro, Line::Help, Line::Ending, Line::Paused, Line::Vodiv, Line::Lady,
+                            Line::Insurer, Line::ShowOff, Line::Aunt, Line::DeliveryClerk, Line::Cat}) {
+        const quill::Caption caption{line, quill::speakerOf(line), quill::plainText(quill::lineText(line))};
+        for (const bool over : {false, true}) {
+            const quill::DrawPanel panel = quill::captionPanel(caption, over, ruler);
+            for (const quill::DrawPanel::Line& l : panel.lines) {
+                EXPECT_LE(ruler.textWidth(l.text, panel.size), quill::kPictureWidth - 2 * panel.padX) << l.text;
+                EXPECT_EQ(l.text.find(" ..."), std::string::npos) << "cut short: " << l.text;
+            }
+            if (!over) EXPECT_LE(panel.lines.size(), quill::kBelowCaptionLines) << caption.text;
+        }
+    }
 }
 
 }  // namespace
