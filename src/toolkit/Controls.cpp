@@ -58,7 +58,7 @@ std::optional<Action> holder(const std::array<Binding, kActions>& bindings, cons
 
 // Puts `item` in place `slot` of `list`, taking it from whoever had it.
 template <class Item>
-std::string bind(std::array<Binding, kActions>& bindings, Action action, std::size_t slot, const Item& item,
+std::string bindInto(std::array<Binding, kActions>& bindings, Action action, std::size_t slot, const Item& item,
                  std::vector<Item> Binding::*list, std::size_t most, const std::string& name) {
     std::vector<Item>& mine = bindings[static_cast<std::size_t>(action)].*list;
     if (std::find(mine.begin(), mine.end(), item) != mine.end()) return "";
@@ -121,12 +121,12 @@ std::optional<Action> Controls::actionOfButton(PadButton button) const {
 
 std::string Controls::bindKey(Action action, std::size_t slot, KeyChord key) {
     if (std::string why = reservedKey(key); !why.empty()) return why;
-    return bind(bindings_, action, slot, key, &Binding::keys, kMaxKeys, keyChordName(key));
+    return bindInto(bindings_, action, slot, key, &Binding::keys, kMaxKeys, keyChordName(key));
 }
 
 std::string Controls::bindButton(Action action, std::size_t slot, PadButton button) {
     if (std::string why = reservedButton(button); !why.empty()) return why;
-    return bind(bindings_, action, slot, button, &Binding::buttons, kMaxButtons, std::string(padButtonName(button)));
+    return bindInto(bindings_, action, slot, button, &Binding::buttons, kMaxButtons, std::string(padButtonName(button)));
 }
 
 void Controls::clearKey(Action action, std::size_t slot) {

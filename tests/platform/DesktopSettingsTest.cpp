@@ -157,7 +157,7 @@ TEST(SettingsOverlay, RemapsAnActionWithAKeyOrAButton) {
     EXPECT_EQ(o.rowValues().front(), "< As before >");
     down(o, 3);  // Jump
     EXPECT_EQ(o.rowNames()[o.row()], "Jump");
-    EXPECT_EQ(o.rowValues()[o.row()], "[Space] Up W Z PadSouth +pad");
+    EXPECT_EQ(o.rowValues()[o.row()], "[Space] Up W Z PadSouth +");
     o.move(Move::Right);
     EXPECT_FALSE(o.move(Move::Choose));
     EXPECT_TRUE(o.waiting());
@@ -165,12 +165,12 @@ TEST(SettingsOverlay, RemapsAnActionWithAKeyOrAButton) {
     EXPECT_FALSE(o.waiting());
     EXPECT_EQ(o.settings().controls.of(Action::Jump).keys[1], (KeyChord{key::X, false}));
     EXPECT_EQ(o.settings().controls.actionOfKey(key::Up, false), std::nullopt);
-    EXPECT_EQ(o.rowValues()[o.row()], "Space [X] W Z PadSouth +pad");
+    EXPECT_EQ(o.rowValues()[o.row()], "Space [X] W Z PadSouth +");
     EXPECT_NE(o.panels().front().lines.back().text.find("X moved from Use to Jump"), std::string::npos);
     EXPECT_EQ(o.rowValues().front(), "< your own >");
     // A button on the free pad place; Esc while waiting leaves the action as it was.
     for (int i = 0; i < 4; ++i) o.move(Move::Right);
-    EXPECT_EQ(o.rowValues()[o.row()], "Space X W Z PadSouth [+pad]");
+    EXPECT_EQ(o.rowValues()[o.row()], "Space X W Z PadSouth [+]");
     o.move(Move::Choose);
     EXPECT_TRUE(o.chosen(PadButton::North));
     EXPECT_EQ(o.settings().controls.of(Action::Jump).buttons, (std::vector<PadButton>{PadButton::South, PadButton::North}));
@@ -187,17 +187,17 @@ TEST(SettingsOverlay, RemapsAnActionWithAKeyOrAButton) {
     down(u, 4);  // Use
     ASSERT_EQ(u.rowNames()[u.row()], "Use");
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(u.move(Move::Clear));
-    EXPECT_EQ(u.rowValues()[u.row()], "[+key] PadWest PadEast");
+    EXPECT_EQ(u.rowValues()[u.row()], "[+] PadWest PadEast");
     u.move(Move::Right);
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(u.move(Move::Clear));
     EXPECT_FALSE(u.move(Move::Clear)) << "nothing left to take off";
-    EXPECT_EQ(u.rowValues()[u.row()], "+key [+pad]");
+    EXPECT_EQ(u.rowValues()[u.row()], "+ [+]");
     u.move(Move::Down);
     EXPECT_EQ(u.rowValues()[u.row() - 1], "(none)");
     u.move(Move::Up);
     u.move(Move::Close);
     EXPECT_TRUE(u.isOpen());
-    EXPECT_NE(u.panels().front().lines.back().text.find("Use has no key and no button: give it one first"),
+    EXPECT_NE(u.panels().front().lines.back().text.find("Use has no key and no button (give it one, or Reset)"),
               std::string::npos);
     down(u, 11);  // to Reset
     ASSERT_EQ(u.rowNames()[u.row()], "Reset");
@@ -238,7 +238,7 @@ TEST(SettingsOverlay, ChangesEverySettingAndKeepsTheSpeedOfARecording) {
     down(recording, 9);
     EXPECT_FALSE(recording.move(Move::Left));
     EXPECT_EQ(recording.settings().speed, 100);
-    EXPECT_NE(recording.panels().front().lines.back().text.find("while a recording is made"), std::string::npos);
+    EXPECT_NE(recording.panels().front().lines.back().text.find("stays while recording"), std::string::npos);
     // Every row fits the picture, with its value, on one band over it.
     const std::vector<DrawPanel> panels = recording.panels();
     ASSERT_EQ(panels.size(), 2u);

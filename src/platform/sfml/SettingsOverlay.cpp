@@ -10,10 +10,10 @@ constexpr std::size_t kActionRows = kActions;
 constexpr std::size_t kRows = 1 + kActionRows + 7;  // the preset, the actions, speed .. volumes, reset
 constexpr int kVolumeStep = 10;
 
-constexpr unsigned kSize = 14;
+constexpr unsigned kSize = 12;
 constexpr float kGap = 3, kPadX = 12, kPadY = 5;
 constexpr float kLeft = 16, kWidth = kPictureWidth - 2 * kLeft;
-constexpr float kValuesAt = 232;  // the values' column, from the band's left
+constexpr float kValuesAt = 210;  // the values' column, from the band's left
 constexpr Color kPlain{255, 255, 255, 255};
 constexpr Color kChosen{255, 224, 96, 255};
 constexpr Color kTitle{150, 200, 255, 255};
@@ -89,8 +89,7 @@ bool SettingsOverlay::move(Move m) {
     case Move::Choose:
         if (r == Row::Action) {
             waiting_ = true;
-            notice_ = "Press a key or a gamepad button for " + std::string(actionTitle(actionOf(row_))) +
-                      " (Esc: leave it as it is)";
+            notice_ = "Press a key or button for " + std::string(actionTitle(actionOf(row_))) + " (Esc: no change)";
             return false;
         }
         if (r == Row::Reset) {
@@ -105,7 +104,7 @@ bool SettingsOverlay::move(Move m) {
     case Move::Close: {
         const std::vector<std::string> problems = controlProblems(settings_.controls);
         if (!problems.empty()) {
-            notice_ = problems.front() + ": give it one first (or Reset)";
+            notice_ = problems.front() + " (give it one, or Reset)";
             return false;
         }
         open_ = false;
@@ -129,7 +128,7 @@ bool SettingsOverlay::change(int step) {
     }
     case Row::Speed: {
         if (speedFixed_) {
-            notice_ = "The speed stays as it is while a recording is made (--speed chooses it)";
+            notice_ = "The speed stays while recording (--speed sets it)";
             return false;
         }
         const int speed = std::clamp(s.speed + step * kSpeedStep, kSlowestSpeed, kFullSpeed);
@@ -245,11 +244,11 @@ std::vector<std::string> SettingsOverlay::rowValues() const {
             std::size_t place = 0;
             for (const KeyChord& k : b.keys) item(keyChordName(k), place++);
             if (b.keys.size() < Controls::kMaxKeys) {
-                if (here) item("+key", place);
+                if (here) item("+", place);
                 ++place;
             }
             for (const PadButton button : b.buttons) item(std::string(padButtonName(button)), place++);
-            if (here && b.buttons.size() < Controls::kMaxButtons) item("+pad", place);
+            if (here && b.buttons.size() < Controls::kMaxButtons) item("+", place);
             values.push_back(line.empty() ? "(none)" : line);
             break;
         }
@@ -298,7 +297,7 @@ std::vector<DrawPanel> SettingsOverlay::panels() const {
     std::string hint = notice_;
     if (hint.empty()) {
         switch (kind(row_)) {
-        case Row::Action: hint = "Enter: a new key or button here; Backspace: take it off"; break;
+        case Row::Action: hint = "Enter: a new key or button (at +: one more); Backspace: none"; break;
         case Row::Reset: hint = "Enter: every setting back to its default"; break;
         default: hint = "Left and Right change it"; break;
         }
