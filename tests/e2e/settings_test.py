@@ -77,6 +77,15 @@ def rate(frames, start, end):
     return (len(shown) - 1) / (shown[-1] - shown[0]) if len(shown) > 1 else 0.0
 
 
+def hold(game, key, seconds, after, down=True):
+    """Holds `key` for `seconds` (already held when not `down`), then waits `after`."""
+    if down:
+        game.key_down(key)
+    time.sleep(seconds)
+    game.key_up(key)
+    time.sleep(after)
+
+
 def game_with(args, x, workdir, *options):
     return e2e.Game(args, x, workdir, command=[os.path.abspath(args.game)] + list(options))
 
@@ -103,10 +112,7 @@ def case_overlay(args, x, checks):
             checks.check("jump = J Up W Z PadSouth" in saved,
                          "Jump's first key is J, kept in controls.conf (%s)" % saved)
             wait_lines(trace, standing + 60, 5.0, "after the settings closed")
-            game.key_down("j")
-            time.sleep(0.3)
-            game.key_up("j")
-            time.sleep(0.6)
+            hold(game, "j", 0.3, after=0.6)
         except RuntimeError as e:
             checks.check(False, str(e))
         game.close_and_expect_0(checks, within=1.5)
@@ -154,9 +160,7 @@ def case_speed(args, x, checks):
             game.key_down("Right")
             time.sleep(0.8)
             game.key("space")
-            time.sleep(0.4)
-            game.key_up("Right")
-            time.sleep(0.3)
+            hold(game, "Right", 0.4, after=0.3, down=False)
         except RuntimeError as e:
             checks.check(False, str(e))
         game.close_and_expect_0(checks, within=1.5)
@@ -175,10 +179,7 @@ def case_broken(args, x, checks):
     with game_with(args, x, workdir, "--trace", trace) as game:
         try:
             game.start_play()
-            game.key_down("Right")
-            time.sleep(0.6)
-            game.key_up("Right")
-            time.sleep(0.6)
+            hold(game, "Right", 0.6, after=0.6)
         except RuntimeError as e:
             checks.check(False, str(e))
         game.close_and_expect_0(checks, within=1.5)
@@ -218,14 +219,8 @@ def case_captions(args, x, checks):
 
 
 def main():
-    args = e2e.parse_args(extra)
-    e2e.require_real_window_tools()
-    checks = e2e.Checks()
-    os.makedirs(args.out, exist_ok=True)
-    with e2e.Xvfb(os.path.join(args.out, "xvfb-settings-%s.log" % args.case)) as x:
-        {"overlay": case_overlay, "speed": case_speed, "broken": case_broken,
-         "captions": case_captions}[args.case](args, x, checks)
-    checks.finish()
+    e2e.run_case(extra, {"overlay": case_overlay, "speed": case_speed, "broken": case_broken,
+                      "captions": case_captions}, "settings")
 
 
 if __name__ == "__main__":

@@ -139,26 +139,18 @@ void SfmlPlatform::fitToWindow() {
     picture_ = quill::fitPicture(static_cast<int>(size.x), static_cast<int>(size.y), band, &band_);
 }
 
-sf::View SfmlPlatform::pictureView() const {
-    sf::View v(sf::FloatRect(0, 0, static_cast<float>(picture_.width), static_cast<float>(picture_.height)));
-    const sf::Vector2u size = window_->getSize();
-    if (size.x > 0 && size.y > 0) {
-        v.setViewport(sf::FloatRect(static_cast<float>(picture_.x) / static_cast<float>(size.x),
-                                    static_cast<float>(picture_.y) / static_cast<float>(size.y),
-                                    static_cast<float>(picture_.width) / static_cast<float>(size.x),
-                                    static_cast<float>(picture_.height) / static_cast<float>(size.y)));
-    }
-    return v;
-}
+sf::View SfmlPlatform::pictureView() const { return viewOf(picture_); }
 
-sf::View SfmlPlatform::bandView() const {
-    sf::View v(sf::FloatRect(0, 0, static_cast<float>(band_.width), static_cast<float>(band_.height)));
+sf::View SfmlPlatform::bandView() const { return viewOf(band_); }
+
+sf::View SfmlPlatform::viewOf(const PictureRect& r) const {
+    sf::View v(sf::FloatRect(0, 0, static_cast<float>(r.width), static_cast<float>(r.height)));
     const sf::Vector2u size = window_->getSize();
     if (size.x > 0 && size.y > 0) {
-        v.setViewport(sf::FloatRect(static_cast<float>(band_.x) / static_cast<float>(size.x),
-                                    static_cast<float>(band_.y) / static_cast<float>(size.y),
-                                    static_cast<float>(band_.width) / static_cast<float>(size.x),
-                                    static_cast<float>(band_.height) / static_cast<float>(size.y)));
+        v.setViewport(sf::FloatRect(static_cast<float>(r.x) / static_cast<float>(size.x),
+                                    static_cast<float>(r.y) / static_cast<float>(size.y),
+                                    static_cast<float>(r.width) / static_cast<float>(size.x),
+                                    static_cast<float>(r.height) / static_cast<float>(size.y)));
     }
     return v;
 }

@@ -148,6 +148,8 @@ private:
     void thaw();
     // The band below the picture in its own pixels (640 across at 1x), for its captions.
     sf::View bandView() const;
+    // A view in the pixels of a part of the window, (0, 0) at its top-left corner.
+    sf::View viewOf(const PictureRect& rect) const;
     float volumeOf(SoundId id) const;
     // Puts the settings to work: the input map's controls and options, the pacing, the
     // captions' place (the window's size with it) and the volumes.
