@@ -347,7 +347,9 @@ TEST(Captions, LargeCaptionsOfEveryTextFitInTheGamesFont) {
                 EXPECT_LE(ruler.textWidth(l.text, panel.size), quill::kPictureWidth - 2 * panel.padX) << l.text;
                 EXPECT_EQ(l.text.find(" ..."), std::string::npos) << "cut short: " << l.text;
             }
-            if (!over) EXPECT_LE(panel.lines.size(), quill::kBelowCaptionLines) << caption.text;
+            if (!over) {
+                EXPECT_LE(panel.lines.size(), quill::kBelowCaptionLines) << caption.text;
+            }
         }
     }
 }
@@ -397,11 +399,12 @@ TEST(Captions, TheSettingsOverlayFitsItsBandInTheGamesFont) {
         for (const quill::DrawPanel& p : panels)
             for (const quill::DrawPanel::Line& l : p.lines)
                 EXPECT_LE(p.x + p.padX + ruler.textWidth(l.text, p.size), right - panels[0].padX) << l.text;
-        for (std::size_t i = 0; i + 1 < panels[0].lines.size(); ++i)
-            if (!panels[1].lines[i].text.empty())
-                EXPECT_LE(panels[0].x + panels[0].padX + ruler.textWidth(panels[0].lines[i].text, panels[0].size),
-                          panels[1].x + panels[1].padX - 4)
-                    << panels[0].lines[i].text << " runs into its value";
+        for (std::size_t i = 0; i + 1 < panels[0].lines.size(); ++i) {
+            if (panels[1].lines[i].text.empty()) continue;
+            EXPECT_LE(panels[0].x + panels[0].padX + ruler.textWidth(panels[0].lines[i].text, panels[0].size),
+                      panels[1].x + panels[1].padX - 4)
+                << panels[0].lines[i].text << " runs into its value";
+        }
     }
 }
 

@@ -13,6 +13,8 @@ Cases (one a run):
             default keys play, and the file is left as it was
   captions  large captions below the picture: the window is 640 x 502 and the band below
             the picture holds the help's words in white on black
+  volumes   the music at 30 % is 0.3 times as loud; with the music at 0 the hydrant's gush
+            is still heard, and with the effects at 0 too nothing is
 """
 import json
 import os
@@ -26,7 +28,7 @@ import e2e  # noqa: E402
 
 def extra(p):
     p.add_argument("--sim", required=True, help="the quillibrant-sim binary")
-    p.add_argument("case", choices=["overlay", "speed", "broken", "captions"])
+    p.add_argument("case", choices=["overlay", "speed", "broken", "captions", "volumes"])
 
 
 def settings_file(workdir):
@@ -218,9 +220,63 @@ def case_captions(args, x, checks):
         game.close_and_expect_0(checks, within=1.5)
 
 
+def heard(recording):
+    """The recording's RMS from the first sound heard to its end, and whether any was."""
+    step, t, start = 0.02, 0.0, None
+    while t + step <= recording.seconds():
+        if recording.loudness(t, t + step)[0] > e2e.SILENT_PEAK:
+            start = t
+            break
+        t += step
+    if start is None:
+        return 0.0, False
+    return recording.loudness(start, recording.seconds())[1], True
+
+
+def case_volumes(args, x, checks):
+    workdir = e2e.prepare_workdir(args, "settings-volumes")
+
+    def play(settings, use_the_hydrant):
+        write_settings(workdir, settings)
+        trace = os.path.join(workdir, "game.trace")
+        with game_with(args, x, workdir, "--trace", trace) as game:
+            try:
+                game.start_play()
+                if use_the_hydrant:
+                    # The test's own room: Right and a jump onto the terrace, X at the hydrant.
+                    game.key_down("Right")
+                    time.sleep(0.7)
+                    game.key("space")
+                    time.sleep(0.4)
+                    game.key_down("x")
+                    wait_lines(trace, 1, 1.0, "the trace")
+                    deadline = time.monotonic() + 8
+                    while time.monotonic() < deadline and not any('"gush"' in l for l in lines_of(trace)):
+                        time.sleep(0.1)
+                    time.sleep(0.5)
+                    game.key_up("x")
+                    game.key_up("Right")
+                else:
+                    time.sleep(2.0)
+            except RuntimeError as e:
+                checks.check(False, str(e))
+            game.close_and_expect_0(checks, within=1.5)
+        return heard(game.recording()), any('"gush"' in l for l in lines_of(trace))
+
+    (full, _), _ = play("", False)
+    (third, _), _ = play("music-volume = 30\n", False)
+    checks.check(full > e2e.AUDIBLE_RMS and 0.25 < third / full < 0.36,
+                 "the music at 30 %% is 0.3 times as loud (RMS %.4f, then %.4f: %.2f)"
+                 % (full, third, third / full if full else 0))
+    (_, effects), gushed = play("music-volume = 0\n", True)
+    checks.check(gushed and effects, "the music off, the hydrant's gush is heard (gushed: %s)" % gushed)
+    (_, anything), gushed = play("music-volume = 0\neffects-volume = 0\n", True)
+    checks.check(gushed and not anything, "the effects off too, nothing is heard (gushed: %s)" % gushed)
+
+
 def main():
     e2e.run_case(extra, {"overlay": case_overlay, "speed": case_speed, "broken": case_broken,
-                      "captions": case_captions}, "settings")
+                      "captions": case_captions, "volumes": case_volumes}, "settings")
 
 
 if __name__ == "__main__":

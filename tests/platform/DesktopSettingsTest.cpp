@@ -104,7 +104,9 @@ TEST(SettingsFile, AFileThatCannotBeUsedGivesTheDefaultsWithOneLineAndIsLeftAsIt
         EXPECT_EQ(said.rfind(path.string() + c.says, 0), 0u) << c.name << " said: " << said;
         EXPECT_NE(said.find("the default settings are used (the file is left as it is)"), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), std::string::npos) << "one line";
-        if (fs::is_regular_file(path)) EXPECT_EQ(contents(path), before) << c.name;
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(contents(path), before) << c.name;
+        }
     }
     // No file at all: the defaults, and nothing to say.
     std::string said;
@@ -243,9 +245,50 @@ TEST(SettingsOverlay, ChangesEverySettingAndKeepsTheSpeedOfARecording) {
     const std::vector<DrawPanel> panels = recording.panels();
     ASSERT_EQ(panels.size(), 2u);
     EXPECT_EQ(panels[0].lines.size(), panels[1].lines.size());
-    const float height = static_cast<float>(panels[0].lines.size()) * (panels[0].size + panels[0].lineGap) + 2 * panels[0].padY;
+    const float height =
+        static_cast<float>(panels[0].lines.size()) * (static_cast<float>(panels[0].size) + panels[0].lineGap) +
+        2 * panels[0].padY;
     EXPECT_GE(panels[0].y, 0);
     EXPECT_LE(panels[0].y + height, kPictureHeight);
+}
+
+// The keyboard and the gamepad move through the settings alike, and a remapped player's
+// own keys move too.
+TEST(SettingsOverlay, TheKeyboardAndTheGamepadMoveThroughIt) {
+    const auto code = [](const char* name) { return KeyChord{*keyFromName(name), false}; };
+    WindowAction window = WindowAction::None;
+    SettingsOverlay keys = opened();
+    for (const char* k : {"Down", "Down", "Down", "Right", "Enter"}) keys.key(code(k), std::nullopt, window);
+    EXPECT_TRUE(keys.waiting());
+    keys.key(code("LAlt"), std::nullopt, window);
+    EXPECT_TRUE(keys.waiting()) << "an Alt key alone goes on waiting";
+    EXPECT_TRUE(keys.key(KeyChord{*keyFromName("J"), true}, std::nullopt, window));
+    EXPECT_EQ(keys.settings().controls.of(Action::Jump).keys[1], (KeyChord{*keyFromName("J"), true}));
+    keys.key(code("Backspace"), std::nullopt, window);
+    EXPECT_EQ(keys.settings().controls.of(Action::Jump).keys.size(), 3u);
+    // A player's own walking key changes a value; their mute key mutes the window.
+    for (int i = 0; i < 6; ++i) keys.key(code("Down"), std::nullopt, window);  // Game speed
+    keys.key(code("A"), Action::WalkLeft, window);
+    EXPECT_EQ(keys.settings().speed, 90);
+    keys.key(code("M"), Action::Mute, window);
+    EXPECT_EQ(window, WindowAction::ToggleMute);
+    keys.key(code("F1"), std::nullopt, window);
+    EXPECT_FALSE(keys.isOpen());
+
+    SettingsOverlay pad = opened();
+    pad.pushed(PadButton::Down, false);  // the stick
+    pad.button(PadButton::Down);         // the browser's d-pad buttons
+    pad.pushed(PadButton::Down, true);   // the d-pad as an axis: Jump
+    pad.button(PadButton::South);
+    EXPECT_TRUE(pad.waiting());
+    EXPECT_FALSE(pad.pushed(PadButton::Up, false)) << "the stick chooses no button";
+    EXPECT_TRUE(pad.pushed(PadButton::Up, true));  // the d-pad's up, chosen for Jump
+    EXPECT_EQ(pad.settings().controls.actionOfButton(PadButton::Up), Action::Jump);
+    pad.button(PadButton::South);
+    EXPECT_FALSE(pad.button(PadButton::Back)) << "Back while waiting leaves it";
+    EXPECT_TRUE(pad.isOpen());
+    pad.button(PadButton::East);
+    EXPECT_FALSE(pad.isOpen());
 }
 
 // An assisted run keeps its speed in its run and is never kept as the best run.

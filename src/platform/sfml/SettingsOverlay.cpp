@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "game/Keys.h"
+
 namespace quill {
 namespace {
 
@@ -112,6 +114,70 @@ bool SettingsOverlay::move(Move m) {
     }
     }
     return false;
+}
+
+bool SettingsOverlay::key(KeyChord key, std::optional<Action> action, WindowAction& window) {
+    window = WindowAction::None;
+    if (!open_) return false;
+    if (waiting_) {
+        if (key.code == key::Escape) return move(Move::Close);
+        if (key.code == key::LAlt || key.code == key::RAlt) return false;
+        return chosen(key);
+    }
+    switch (key.code) {
+    case key::Up: return move(Move::Up);
+    case key::Down: return move(Move::Down);
+    case key::Left: return move(Move::Left);
+    case key::Right: return move(Move::Right);
+    case key::Enter:
+    case key::Space: return move(Move::Choose);
+    case key::Backspace:
+    case key::Delete: return move(Move::Clear);
+    case key::Escape:
+    case key::F1: return move(Move::Close);
+    default: break;
+    }
+    if (!action) return false;
+    switch (*action) {
+    case Action::WalkLeft: return move(Move::Left);
+    case Action::WalkRight: return move(Move::Right);
+    case Action::Jump:
+    case Action::Use:
+    case Action::Start: return move(Move::Choose);
+    case Action::Quit: return move(Move::Close);
+    case Action::Mute: window = WindowAction::ToggleMute; return false;
+    case Action::Fullscreen: window = WindowAction::ToggleFullscreen; return false;
+    }
+    return false;
+}
+
+bool SettingsOverlay::button(PadButton b) {
+    if (!open_) return false;
+    if (waiting_) return b == PadButton::Back ? move(Move::Close) : chosen(b);
+    switch (b) {
+    case PadButton::South:
+    case PadButton::Start: return move(Move::Choose);
+    case PadButton::East:
+    case PadButton::Back: return move(Move::Close);
+    case PadButton::West: return move(Move::Clear);
+    case PadButton::Up:
+    case PadButton::Down:
+    case PadButton::Left:
+    case PadButton::Right: return pushed(b, true);
+    default: return false;
+    }
+}
+
+bool SettingsOverlay::pushed(PadButton direction, bool dpad) {
+    if (!open_) return false;
+    if (waiting_) return dpad && chosen(direction);
+    switch (direction) {
+    case PadButton::Up: return move(Move::Up);
+    case PadButton::Down: return move(Move::Down);
+    case PadButton::Left: return move(Move::Left);
+    case PadButton::Right: return move(Move::Right);
+    default: return false;
+    }
 }
 
 bool SettingsOverlay::change(int step) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/Picture.h"
+#include "toolkit/InputMap.h"
 #include "toolkit/Settings.h"
 
 namespace quill {
@@ -41,6 +42,22 @@ public:
     // (given as a move Close) leaves the action as it was.
     bool chosen(KeyChord key);
     bool chosen(PadButton button);
+
+    // What the window's keys and buttons do while it is open; each true when the settings
+    // changed. A key: the arrows move, Enter and Space change, Backspace and Delete take
+    // off, Esc and F1 close, and the player's own keys (`action`: what the controls give
+    // the key) move as their action (walking left and right, jumping, using and starting
+    // change, quitting closes; muting and fullscreen are the window's, said in `window`).
+    // While waiting, the key pressed is the one chosen (Esc: no change; an Alt key alone
+    // goes on waiting).
+    bool key(KeyChord key, std::optional<Action> action, WindowAction& window);
+    // A gamepad button by its place: the bottom button and Start change, the right one and
+    // Back close, the left one takes off, the d-pad moves; while waiting, the button chosen
+    // (Back: no change).
+    bool button(PadButton button);
+    // The stick or the d-pad (`dpad`) pushed a way (Up, Down, Left, Right), once a push: it
+    // moves; while waiting, a d-pad push is that button chosen.
+    bool pushed(PadButton direction, bool dpad);
 
     const Settings& settings() const { return settings_; }
     // A line for the player at the bottom: what the last move did, what is wrong.

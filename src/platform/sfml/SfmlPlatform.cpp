@@ -395,76 +395,27 @@ void SfmlPlatform::showSettings(const Picture& picture) {
 }
 
 bool SfmlPlatform::arriveInSettings(const sf::Event& e) {
-    using Move = SettingsOverlay::Move;
     bool changed = false;
-    const auto moveFor = [](PadButton direction) {
-        return direction == PadButton::Up     ? Move::Up
-               : direction == PadButton::Down ? Move::Down
-               : direction == PadButton::Left ? Move::Left
-                                              : Move::Right;
-    };
     switch (e.type) {
     case sf::Event::KeyPressed: {
         windowKeyText_ = true;  // the text it types is the settings' too
-        const int code = e.key.code;
-        if (overlay_.waiting()) {
-            if (code == key::Escape) overlay_.move(Move::Close);
-            else if (code != key::LAlt && code != key::RAlt) changed = overlay_.chosen(KeyChord{code, e.key.alt});
-            break;
-        }
-        std::optional<Move> m;
-        if (code == key::Up) m = Move::Up;
-        else if (code == key::Down) m = Move::Down;
-        else if (code == key::Left) m = Move::Left;
-        else if (code == key::Right) m = Move::Right;
-        else if (code == key::Enter || code == key::Space) m = Move::Choose;
-        else if (code == key::Backspace || code == key::Delete) m = Move::Clear;
-        else if (code == key::Escape || code == key::F1) m = Move::Close;
-        else if (const std::optional<Action> a = inputs_.controls().actionOfKey(code, e.key.alt)) {
-            // The player's own keys move too: walking chooses the value, jumping, using and
-            // starting change it, quitting closes.
-            switch (*a) {
-            case Action::WalkLeft: m = Move::Left; break;
-            case Action::WalkRight: m = Move::Right; break;
-            case Action::Jump:
-            case Action::Use:
-            case Action::Start: m = Move::Choose; break;
-            case Action::Quit: m = Move::Close; break;
-            case Action::Mute: act(WindowAction::ToggleMute); break;
-            case Action::Fullscreen: act(WindowAction::ToggleFullscreen); break;
-            }
-        }
-        if (m) changed = overlay_.move(*m);
+        WindowAction window = WindowAction::None;
+        changed = overlay_.key(KeyChord{e.key.code, e.key.alt}, inputs_.controls().actionOfKey(e.key.code, e.key.alt),
+                               window);
+        act(window);
         break;
     }
     case sf::Event::KeyReleased:
     case sf::Event::TextEntered:
     case sf::Event::JoystickButtonReleased:
         break;
-    case sf::Event::JoystickButtonPressed: {
-        const std::optional<PadButton> b =
-            InputMap::padButtonOf(inputs_.padLayout(e.joystickButton.joystickId), e.joystickButton.button);
-        if (!b) break;
-        if (overlay_.waiting()) {
-            if (*b == PadButton::Back) overlay_.move(Move::Close);
-            else changed = overlay_.chosen(*b);
-            break;
-        }
-        switch (*b) {
-        case PadButton::South:
-        case PadButton::Start: changed = overlay_.move(Move::Choose); break;
-        case PadButton::East:
-        case PadButton::Back: changed = overlay_.move(Move::Close); break;
-        case PadButton::West: changed = overlay_.move(Move::Clear); break;
-        case PadButton::Up:
-        case PadButton::Down:
-        case PadButton::Left:
-        case PadButton::Right: changed = overlay_.move(moveFor(*b)); break;
-        default: break;
-        }
+    case sf::Event::JoystickButtonPressed:
+        if (const std::optional<PadButton> b =
+                InputMap::padButtonOf(inputs_.padLayout(e.joystickButton.joystickId), e.joystickButton.button))
+            changed = overlay_.button(*b);
         break;
-    }
     case sf::Event::JoystickMoved: {
+        // One move a push: the stick's and the d-pad's ways as they last were.
         const unsigned pad = e.joystickMove.joystickId;
         const auto axis = static_cast<PadAxis>(e.joystickMove.axis);
         const int slot = axis == PadAxis::X ? 0 : axis == PadAxis::Y ? 1 : axis == PadAxis::PovX ? 2 : axis == PadAxis::PovY ? 3 : -1;
@@ -473,9 +424,7 @@ bool SfmlPlatform::arriveInSettings(const sf::Event& e) {
         std::optional<PadButton>& last = overlayPads_[pad][static_cast<std::size_t>(slot)];
         if (direction == last) break;
         last = direction;
-        if (!direction) break;
-        if (!overlay_.waiting()) changed = overlay_.move(moveFor(*direction));
-        else if (slot >= 2) changed = overlay_.chosen(*direction);  // the d-pad is four buttons
+        if (direction) changed = overlay_.pushed(*direction, slot >= 2);
         break;
     }
     case sf::Event::Closed:
