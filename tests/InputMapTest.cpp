@@ -6,6 +6,7 @@
 // more source: each holds its game key, several at once, alongside keys and pads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ TEST(InputMap, EveryKeyboardKeyPressesItsGameKey) {
         {key::Left, "Left"}, {key::A, "Left"}, {key::Right, "Right"}, {key::D, "Right"},
         {key::Space, "Space"}, {key::Up, "Space"}, {key::W, "Space"}, {key::Z, "Space"},
         {key::X, "X"}, {key::C, "C"}, {key::Enter, "Enter"}, {*keyFromName("Q"), "Q"},
-        {*keyFromName("F1"), "F1"},
+        {*keyFromName("F2"), "F2"},
     };
     for (const Case& c : cases) {
         InputMap map;
@@ -55,6 +56,7 @@ TEST(InputMap, WindowKeysNeverReachTheGame) {
         {key::Enter, true, WindowAction::ToggleFullscreen},
         {key::M, false, WindowAction::ToggleMute},
         {key::Escape, false, WindowAction::Quit},
+        {key::F1, false, WindowAction::Settings},
         {key::LAlt, true, WindowAction::None},
         {key::RAlt, true, WindowAction::None},
     };
@@ -232,6 +234,154 @@ TEST(InputMap, AfterTheFocusGoesNothingStaysHeld) {
     EXPECT_EQ(show(out), "");
     map.keyPressed(key::Left, false, out);
     EXPECT_EQ(show(out), "+Left");
+}
+
+// Remapped controls still reach the rules as the game keys of today: whatever key walks
+// left is Left, whatever jumps is Space. A key the rules read that no longer does its
+// action reaches them without a name (it still skips the title), so that it cannot walk,
+// jump or use; any other key left over is itself, as before.
+TEST(InputMap, RemappedKeysReachTheGameAsTheGameKeysOfToday) {
+    struct Case {
+        Preset preset;
+        const char* key;
+        const char* game;  // "" for a window key
+        WindowAction action;
+    } cases[] = {
+        {Preset::LeftHanded, "A", "Left", WindowAction::None},
+        {Preset::LeftHanded, "Left", "Unknown", WindowAction::None},
+        {Preset::LeftHanded, "Slash", "Space", WindowAction::None},
+        {Preset::LeftHanded, "Up", "Up", WindowAction::None},  // a key the rules do not read
+        {Preset::LeftHanded, "Z", "Z", WindowAction::None},
+        {Preset::LeftHanded, "Period", "X", WindowAction::None},
+        {Preset::LeftHanded, "X", "Unknown", WindowAction::None},
+        {Preset::LeftHanded, "C", "Unknown", WindowAction::None},
+        {Preset::OneHandedRight, "Down", "X", WindowAction::None},
+        {Preset::OneHandedRight, "Numpad8", "Space", WindowAction::None},
+        {Preset::OneHandedRight, "Numpad0", "Enter", WindowAction::None},
+        {Preset::OneHandedRight, "Space", "Unknown", WindowAction::None},
+        {Preset::OneHandedRight, "Delete", "", WindowAction::ToggleMute},
+        {Preset::OneHandedRight, "Backspace", "", WindowAction::Quit},
+        {Preset::OneHandedRight, "F1", "", WindowAction::Settings},
+    };
+    for (const Case& c : cases) {
+        InputMap map(Controls::preset(c.preset));
+        std::vector<Event> out;
+        const int code = *keyFromName(c.key);
+        EXPECT_EQ(map.keyPressed(code, false, out), c.action) << c.key;
+        map.keyReleased(code, out);
+        const std::string game = c.game;
+        EXPECT_EQ(show(out), game.empty() ? "" : "+" + game + " -" + game)
+            << presetName(c.preset) << ": " << c.key;
+    }
+    // A key of one's own for jumping, and a pad button: the rules see Space.
+    Controls mine;
+    EXPECT_EQ(mine.bindKey(Action::Jump, 0, KeyChord{*keyFromName("J"), false}), "");
+    EXPECT_EQ(mine.bindButton(Action::Jump, 0, PadButton::North), "");
+    InputMap map(mine);
+    std::vector<Event> out;
+    map.keyPressed(*keyFromName("J"), false, out);
+    map.padButton(0, 3, true, out);  // Xbox-style: Y, the top button
+    map.padButton(0, 0, true, out);  // A: no longer jumps, and no other action has it
+    map.keyPressed(key::Space, false, out);
+    EXPECT_EQ(show(out), "+Space +Unknown");
+}
+
+TEST(InputMap, NewControlsLetGoOfWhatTheOldOnesHeld) {
+    InputMap map;
+    std::vector<Event> out;
+    map.keyPressed(key::Left, false, out);
+    map.padButton(0, 0, true, out);
+    map.setControls(Controls::preset(Preset::LeftHanded), out);
+    EXPECT_EQ(show(out), "+Left +Space -Left -Space");
+    out.clear();
+    map.keyReleased(key::Left, out);  // the key held across the change: nothing more
+    map.padButton(0, 0, false, out);
+    EXPECT_EQ(show(out), "");
+    map.keyPressed(key::Left, false, out);
+    EXPECT_EQ(show(out), "+Unknown");
+}
+
+// "Walk without holding": a tap of a walk key starts walking that way; a tap of it, or of
+// the other, stops. With any control that walks: a key, the stick, the d-pad, a finger.
+TEST(InputMap, WalkingWithoutHoldingStartsAndStopsWithATap) {
+    InputMap map(Controls(), HoldFree{true, false});
+    GameState play;
+    play.screen = Screen::Play;
+    std::vector<Event> out;
+    map.frameDone(play, out);  // play is on
+    const auto tap = [&](int code) {
+        map.keyPressed(code, false, out);
+        map.keyReleased(code, out);
+    };
+    tap(key::Left);
+    EXPECT_EQ(show(out), "+Left");
+    map.frameDone(play, out);
+    EXPECT_EQ(show(out), "+Left") << "walking goes on from frame to frame";
+    tap(key::A);  // the same way with its other key: stops
+    tap(key::Right);
+    EXPECT_EQ(show(out), "+Left -Left +Right");
+    tap(key::Left);  // the other way: stops, and does not turn
+    EXPECT_EQ(show(out), "+Left -Left +Right -Right");
+    out.clear();
+    map.padAxis(0, PadAxis::X, 100, out);
+    map.padAxis(0, PadAxis::X, 0, out);
+    map.touch(TouchControl::Right, true, out);
+    map.touch(TouchControl::Right, false, out);
+    EXPECT_EQ(show(out), "+Right -Right");
+    // Jumping is held as ever.
+    out.clear();
+    map.keyPressed(key::Space, false, out);
+    map.keyReleased(key::Space, out);
+    EXPECT_EQ(show(out), "+Space -Space");
+    // A tap on the title skips it and does not set Vodiv walking when play begins.
+    InputMap title(Controls(), HoldFree{true, false});
+    out.clear();
+    title.keyPressed(key::Right, false, out);
+    title.keyReleased(key::Right, out);
+    title.frameDone(play, out);  // the frame the tap was taken in began play
+    EXPECT_EQ(show(out), "+Right -Right");
+}
+
+// "Use without holding": a tap holds the use key until the item is used, Vodiv walks away
+// from it or the room changes; a second tap lets go.
+TEST(InputMap, UsingWithoutHoldingHoldsUntilTheItemIsUsedOrVodivWalksAway) {
+    GameState play;
+    play.screen = Screen::Play;
+    play.actionItem.x = 300;
+    play.player.x = 200;
+    struct Case {
+        const char* what;
+        std::function<void(GameState&)> change;  // to the state after the frame
+        bool letGo;
+    } cases[] = {
+        {"standing still", [](GameState&) {}, false},
+        {"walking nearer", [](GameState& g) { g.player.x = 220; }, false},
+        {"jumping", [](GameState& g) { g.player.y -= 20; }, false},
+        {"the item used", [](GameState& g) { g.goalMarker.itemUsed = true; }, true},
+        {"walking away", [](GameState& g) { g.player.x = 190; }, true},
+        {"the next room", [](GameState& g) { g.levelNumber = 2; }, true},
+        {"the ending", [](GameState& g) { g.gameFinished = true; }, true},
+    };
+    for (const Case& c : cases) {
+        InputMap map(Controls(), HoldFree{false, true});
+        std::vector<Event> out;
+        map.frameDone(play, out);
+        map.keyPressed(key::C, false, out);
+        map.keyReleased(key::C, out);
+        map.frameDone(play, out);
+        EXPECT_EQ(show(out), "+C") << c.what;
+        GameState after = play;
+        c.change(after);
+        map.frameDone(after, out);
+        EXPECT_EQ(show(out), c.letGo ? "+C -C" : "+C") << c.what;
+    }
+    InputMap map(Controls(), HoldFree{false, true});
+    std::vector<Event> out;
+    map.frameDone(play, out);
+    map.keyPressed(key::X, false, out);
+    map.keyReleased(key::X, out);
+    map.padButton(0, 2, true, out);  // a second tap, with the pad's use button
+    EXPECT_EQ(show(out), "+X -X");
 }
 
 }  // namespace

@@ -303,5 +303,94 @@ TEST(RunLink, ABrokenTextIsRefusedWithItsReason) {
     }
 }
 
+// The whole-game recording's run link as format 1 has always made it: a run at full speed
+// still makes exactly this text.
+constexpr const char* kWholeGameLink =
+    "1uAMvLR_6tqrYGj9FwCEWgogcd04zca13cPS7mDC6f3_HpZldGAAAAAAACSclXTHaV9ZV1RYKYK6SrCXNwXMsPLYHc"
+    "xNIFqq-3zO-BI5tj5vxajt4bH7rb8QymKNWSARU9kl___BD9utVvIOdxcqvIbPAVPfV6HSxhGUX8KFxzkPo5PTAvKr"
+    "YISFdIK1i1i6FXSf8lMvP4HpF8Xgxr9DpaL_rTjMpvIy7Zv2NPe1I1eJi0LyDybBuAL6HH1ABz4Vu0w6gN7dHVambz"
+    "dHWPHszIbeDAqdKem9bVPJm0D9r9qYkDaVkU42oobIzRu2iDUDxBMHGSvr_5BmmPcRm7RenNrBhyYYqgcRK4pl8497"
+    "BQn4KFyRGTqSItRqYw3f6FY2LMAgQNuP9AyeLWnAH1lsKvoiO9BH13rg7ibXtEhrzJpdcQlveTyiGvnUZ7nTTIx_DG"
+    "dpMIxO8hmDp_ekEGEYbobAAAFNp4qUVHEtu7mBWSEYV6H0OcQC3S7R1qJywZuNnFhf04PGj1vyj8lfXyiqs81VO1sx"
+    "t5cR94Ch5V_E2t6t_E2MR4FtR09s69Hw3SjNMvi2fndAeuFeqgA";
+
+// A run played slower is assisted, and says so everywhere it goes: its recording's header
+// ("speed 70"), its run link (format 2, which a game reading only format 1 refuses as a
+// later version's) and its verdict. A run at full speed is as it always was.
+TEST(RunLink, AnAssistedRunSaysItsSpeedAndAFullSpeedRunIsAsBefore) {
+    const Script recording = load(kRoot + "/examples/whole-game.rec");
+    ASSERT_TRUE(recording.recording);
+    EXPECT_EQ(recording.recording->speed, 100) << "a recording without the field is at full speed";
+    const quill::Run full = runOf(recording, shipped(), false);
+    EXPECT_EQ(runLink(full), kWholeGameLink);
+
+    Script slow = recording;
+    slow.recording->speed = 70;
+    const std::string text = formatScript(slow);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "recording 1 levels-sha256 " + recording.recording->levelsSha256 + " startup-seconds 0 speed 70");
+    std::istringstream in(text);
+    std::string error;
+    const std::optional<Script> back = parseScript(in, "slow", error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->recording->speed, 70);
+
+    const quill::Run assisted = runOf(slow, shipped(), false);
+    const std::string link = runLink(assisted);
+    EXPECT_EQ(link[0], '2');
+    std::string problem;
+    const std::optional<quill::Run> read = readRunLink(link, problem);
+    ASSERT_TRUE(read) << problem;
+    EXPECT_EQ(read->header.speed, 70);
+    EXPECT_EQ(formatScript(recordingOf(*read)), text);
+    const RunVerdict verdict = verifyRun(*read, shipped(), shippedSha());
+    EXPECT_EQ(verdict.kind, RunVerdict::Kind::Verified);
+    EXPECT_EQ(verdict.speed, 70);
+    const long time = full.splits.back().frame - full.splits.front().frame;
+    EXPECT_EQ(verdict.text.rfind("Verified: the whole game on the shipped levels, " + framesAndSeconds(time) +
+                                     ", assisted (70 % speed)\n  room 1:",
+                                 0),
+              0u)
+        << verdict.text;
+    EXPECT_EQ(verifyRun(full, shipped(), shippedSha()).text.find("assisted"), std::string::npos);
+    // The speed cannot be taken off: the link's checksum covers it.
+    std::string asFormat1 = link;
+    asFormat1[0] = '1';
+    EXPECT_FALSE(readRunLink(asFormat1, problem));
+    for (int speed : {50, 60, 80, 90}) {
+        quill::Run r = assisted;
+        r.header.speed = speed;
+        EXPECT_EQ(readRunLink(runLink(r), problem)->header.speed, speed) << problem;
+    }
+}
+
+TEST(Recording, TheSpeedFieldIsCheckedAndKeptInItsPlace) {
+    const std::string head = "recording 1 levels-sha256 none startup-seconds 0";
+    struct Case {
+        std::string line;
+        int speed;  // 0: refused
+    } cases[] = {
+        {head, 100},
+        {head + " speed 50", 50},
+        {head + " start-level 3 speed 90", 90},
+        {head + " speed 100", 0},  // full speed names none
+        {head + " speed 75", 0},
+        {head + " speed 7O", 0},
+        {head + " speed", 0},
+        {head + " speed 70 start-level 2", 0},
+        {head + " speed 70 speed 70", 0},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.line + "\nframes 1\n");
+        std::string error;
+        const std::optional<Script> s = parseScript(in, "rec", error);
+        EXPECT_EQ(s.has_value(), c.speed != 0) << c.line << ": " << error;
+        if (s) {
+            EXPECT_EQ(s->recording->speed, c.speed) << c.line;
+            EXPECT_EQ(recordingHeaderLine(*s->recording), c.line);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quill

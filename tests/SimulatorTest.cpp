@@ -305,7 +305,7 @@ TEST_F(SimulatorTool, VerifyLinkSaysWhetherTheRunIsWhatItSays) {
         {"--json --verify-link " + runLink(run), 0,
          "{\"verified\":true,\"verdict\":\"Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\","
          "\"levelsSha256\":\"" + sha + "\",\"shippedLevels\":true,\"carriedLevels\":false,\"firstRoom\":1,"
-         "\"lastRoom\":5,\"finished\":true,\"frames\":4097,\"seconds\":34.14,\"framesShown\":4100,\"splits\":["
+         "\"lastRoom\":5,\"finished\":true,\"frames\":4097,\"seconds\":34.14,\"framesShown\":4100,\"speed\":100,\"splits\":["
          "{\"room\":1,\"frames\":819,\"total\":819,\"left\":true},",
          ""},
         {"--json --verify-link " + runLink(run).substr(0, 100), 2,

@@ -25,9 +25,13 @@ constexpr int LAlt = 39;
 constexpr int RAlt = 43;
 constexpr int Space = 57;
 constexpr int Enter = 58;
+constexpr int Backspace = 59;
+constexpr int Delete = 66;
 constexpr int Left = 71;
 constexpr int Right = 72;
 constexpr int Up = 73;
+constexpr int Down = 74;
+constexpr int F1 = 85;
 constexpr int F11 = 95;
 constexpr int Count = 101;  // codes are 0 .. Count - 1
 }  // namespace key

@@ -48,14 +48,16 @@ struct DrawItem {
 };
 
 // Lines drawn over the picture in the picture's own pixels (640 x 384, whatever the view
-// shows), on a band as wide as the widest line: what a front end shows beside the game
-// (the racer's timer). The rules never make one.
+// shows), on a band as wide as the widest line (or as wide as it says): what a front end
+// shows beside the game (the racer's timer, large captions, the desktop's settings). The
+// rules never make one.
 struct DrawPanel {
     struct Line {
         std::string text;
         Color color;
     };
     float x = 0, y = 0;             // the band's top-left corner
+    float width = 0;                // the band's width; 0: as wide as the widest line
     unsigned size = 18;             // character size
     float lineGap = 4;              // between one line's characters and the next's
     float padX = 6, padY = 3;       // from the band's edges to the text

@@ -43,6 +43,7 @@ void Racing::frame(const FrameInput& input, bool readClock, const GameState& sta
         if (!script || !script->recording) return;
         Run run;
         run.header = *script->recording;
+        run.header.speed = slowest_;
         run.commands = script->commands;
         run.levels = options_.carriedLevels;
         run.splits = timer_.splits();
@@ -89,7 +90,7 @@ std::vector<TimerLine> Racing::timerLines() const {
 std::optional<Run> Racing::newBest() {
     if (bestTaken_ || !run_) return std::nullopt;
     bestTaken_ = true;
-    if (run_->splits.front().room != 1) return std::nullopt;  // a whole run only
+    if (run_->splits.front().room != 1 || run_->header.speed != kFullSpeed) return std::nullopt;  // a whole run only, unassisted
     Run run = *run_;
     run.levels.reset();  // kept by its levels' SHA-256, beside them
     if (options_.best && runTime(*options_.best) >= 0 && runTime(*options_.best) <= runTime(run)) return std::nullopt;
@@ -100,7 +101,8 @@ std::optional<Run> Racing::newBest() {
 std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256) {
     std::string problem;
     std::optional<Run> run = readRunLink(link, problem);
-    if (!run || run->header.levelsSha256 != levelsSha256 || runTime(*run) < 0) return std::nullopt;
+    if (!run || run->header.levelsSha256 != levelsSha256 || runTime(*run) < 0 || run->header.speed != kFullSpeed)
+        return std::nullopt;
     return run;
 }
 

@@ -4,6 +4,7 @@
 // rules: it reads each frame's input and the state after it.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,11 @@ public:
     // that frame, the splits, and the levels when they are carried.
     const std::optional<Run>& run() const { return run_; }
 
+    // The game is shown at `percent` of its speed from now on (toolkit/GameSpeed.h): the
+    // run says the slowest it was played at, and a run below full speed is never the best
+    // (it is assisted; its link says so).
+    void noteSpeed(int percent) { slowest_ = std::min(slowest_, percent); }
+
     // The timer shown or not, and another ghost (or none), from the next frame on.
     void setTimer(bool on) { options_.timer = on; }
     void setGhost(std::optional<Ghost> ghost) { options_.ghost = std::move(ghost); }
@@ -73,6 +79,7 @@ private:
     long frames_ = 0;
     std::optional<Run> run_;
     bool bestTaken_ = false;
+    int slowest_ = kFullSpeed;
 };
 
 // The run's time as the timer gives it: from its first split to the ending's.

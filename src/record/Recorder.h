@@ -42,6 +42,10 @@ public:
     // the level play begins on.
     bool open(const std::string& path, const std::string& levelsSha256, int startLevel, std::string& error);
 
+    // The game's speed in percent (toolkit/GameSpeed.h), which the header carries below
+    // 100: called before the first frame (the header is written with it).
+    void setSpeed(int percent) { header_.speed = percent; }
+
     // Keeps the recording in memory instead of a file (the best run's): text() has it.
     void keepInMemory(const std::string& levelsSha256, int startLevel);
     // The recording so far, when kept in memory; empty once it has ended at an hour of

@@ -20,6 +20,7 @@ struct Models {
     Probability levelsCarried = kHalf;
     Probability noSum = kHalf;
     BitTree<3> startLevel;
+    BitTree<3> speed;  // format 2: (speed - 50) / 10
     CountModel commandCount;
     BitTree<3> kind;
     CountModel frames;
@@ -92,6 +93,8 @@ std::string runLink(const Run& run) {
         }
     put64(e, bitsOf(run.header.startupSeconds));
     m.startLevel.put(e, static_cast<unsigned>(run.header.startLevel));
+    const bool assisted = run.header.speed != kFullSpeed;
+    if (assisted) m.speed.put(e, static_cast<unsigned>((run.header.speed - kSlowestSpeed) / kSpeedStep));
     if (run.levels) packLevelNumbers(e, *run.levels);
     m.commandCount.put(e, run.commands.size());
     for (const ScriptCommand& c : run.commands) {
@@ -124,7 +127,7 @@ std::string runLink(const Run& run) {
     m.splitFrame.put(e, static_cast<std::uint64_t>(run.end.frame));
     put64(e, run.end.hash);
     e.direct(checksum(run), 32);
-    return std::string(1, kRunLinkVersion) + toBase64(framed(e.finish()));
+    return std::string(1, assisted ? kAssistedRunLinkVersion : kRunLinkVersion) + toBase64(framed(e.finish()));
 }
 
 std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
@@ -136,8 +139,9 @@ std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
     if (text.empty()) return fail("the text is empty");
     if (text.size() > kMaxRunLinkChars)
         return fail("the text is longer than any run link (more than " + sizeText(kMaxRunLinkChars) + ")");
-    if (text[0] != kRunLinkVersion) {
-        if (text[0] >= '2' && text[0] <= '9')
+    const bool assisted = text[0] == kAssistedRunLinkVersion;
+    if (text[0] != kRunLinkVersion && !assisted) {
+        if (text[0] > kAssistedRunLinkVersion && text[0] <= '9')
             return fail(std::string("the run link was made by a later version of the game (link format ") +
                         text[0] + ")");
         return fail("the text is not a run link (a link starts with its format, 1)");
@@ -164,6 +168,10 @@ std::optional<Run> readRunLink(std::string_view text, std::string& problem) {
     }
     run.header.startupSeconds = doubleOf(get64(d));
     run.header.startLevel = static_cast<int>(m.startLevel.get(d));
+    if (assisted) {
+        run.header.speed = kSlowestSpeed + kSpeedStep * static_cast<int>(m.speed.get(d));
+        if (run.header.speed >= kFullSpeed) return changed();
+    }
     if (run.header.startLevel < 1 || run.header.startLevel > kLastLevel || !(run.header.startupSeconds >= 0) ||
         run.header.startupSeconds > 1e6)
         return changed();

@@ -7,6 +7,12 @@
 // last frame. Playing the inputs again on those levels must meet every split on the same
 // frame with the same hash (platform/scripted/RunCheck.h). The text is the format's
 // version ('1') and the packed run in base64url (links/Packing.h), with a checksum.
+//
+// A run played below full speed (toolkit/GameSpeed.h) is an assisted run: its link is of
+// format '2', which is format 1 with the speed told right after the start level. A run at
+// full speed makes the same format-1 link as ever, and a game that reads only format 1
+// refuses an assisted run's link as one of a later version rather than take it for a run
+// at full speed.
 #pragma once
 
 #include <optional>
@@ -27,9 +33,10 @@ constexpr char kRunLinkVersion = '1';
 // recording with an event in every frame about as much again). Anything more is refused
 // before it is played.
 constexpr std::size_t kMaxRunLinkChars = std::size_t{1} << 20;
+constexpr char kAssistedRunLinkVersion = '2';  // format 1 and the speed
 
 struct Run {
-    RecordingHeader header;               // the levels' SHA-256, the start-up seconds, the start level
+    RecordingHeader header;               // the levels' SHA-256, the start-up seconds, the start level, the speed
     std::vector<ScriptCommand> commands;  // the recording's inputs
     std::optional<LevelNumbers> levels;   // the levels themselves, when they are not the shipped ones
     std::vector<Split> splits;            // each split, with the state's hash on its frame

@@ -4,6 +4,7 @@
 #include "platform/scripted/RunCheck.h"
 #include "record/Recorder.h"
 #include "record/RunLink.h"
+#include "toolkit/GameSpeed.h"
 #include "toolkit/RunTimer.h"
 
 namespace quill::server {
@@ -43,6 +44,8 @@ RunReplay replayRun(std::string_view text, const LevelNumbers& levels, const std
         return r;
     }
     r.outcome = RunReplay::Outcome::Verified;
+    // A run played below full speed is kept apart from the others: its speed names its board.
+    if (verdict.speed != kFullSpeed) r.assist = std::to_string(verdict.speed) + " % speed";
     r.frames = verdict.frames;
     r.link = runLink(*run);
     const std::vector<Split>& splits = verdict.splits;

@@ -28,12 +28,11 @@ struct RunReplay {
     std::vector<std::int64_t> splits;  // the time at the end of each room played
     std::string words;       // the verdict in one sentence, for the client
     std::string link;        // the link as the server keeps it: the run written out again
-    std::string assist;      // "" (no run carries an assist yet; see below)
+    std::string assist;      // "" at full speed, else the assist the run was played with ("70 % speed")
 };
 
 // Plays `link` again on `levels` (the levels of the set it is sent to: a run that carries
-// its own levels must carry exactly these). Runs carry no speed assist yet: every run is
-// taken as unassisted, and `assist` is where the assist a run's header will carry goes.
+// its own levels must carry exactly these).
 // `shippedSha256` names the game's own levels, for the verifier's words.
 RunReplay replayRun(std::string_view link, const LevelNumbers& levels, const std::string& shippedSha256);
 

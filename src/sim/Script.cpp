@@ -89,23 +89,39 @@ namespace {
 
 // The first line of a recording, or the problem with it.
 std::optional<std::string> readHeader(const std::vector<std::string>& args, RecordingHeader& header) {
-    if ((args.size() != 5 && args.size() != 7) || args[1] != "levels-sha256" || args[3] != "startup-seconds" ||
-        (args.size() == 7 && args[5] != "start-level"))
-        return "a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S [start-level N]'";
+    const auto usage = [] {
+        return std::string("a recording starts 'recording VERSION levels-sha256 HEX startup-seconds S "
+                           "[start-level N] [speed P]'");
+    };
+    if (args.size() < 5 || args.size() % 2 == 0 || args[1] != "levels-sha256" || args[3] != "startup-seconds")
+        return usage();
     if (args[0] != std::to_string(kRecordingVersion))
         return "recording format version '" + args[0] + "' is not one this game reads (" +
                std::to_string(kRecordingVersion) + ")";
     if (!isSha256(args[2])) return "bad level file SHA-256 '" + args[2] + "' (64 hex digits, or none)";
     const auto seconds = secondsFromText(args[4]);
     if (!seconds) return "bad start-up seconds '" + args[4] + "'";
-    int startLevel = 1;
-    if (args.size() == 7) {
-        const std::string& n = args[6];
+    int startLevel = 1, speed = kFullSpeed;
+    // The optional fields, each at most once and in this order.
+    std::size_t at = 5;
+    if (at < args.size() && args[at] == "start-level") {
+        const std::string& n = args[at + 1];
         if (n.size() != 1 || n[0] < '1' || n[0] > '0' + kLastLevel)
             return "bad start level '" + n + "' (1 to " + std::to_string(kLastLevel) + ")";
         startLevel = n[0] - '0';
+        at += 2;
     }
-    header = RecordingHeader{args[2], *seconds, startLevel};
+    if (at < args.size() && args[at] == "speed") {
+        const std::string& p = args[at + 1];
+        const bool digits = p.size() == 2 && std::isdigit(static_cast<unsigned char>(p[0])) &&
+                            std::isdigit(static_cast<unsigned char>(p[1]));
+        speed = digits ? std::stoi(p) : 0;
+        if (!isGameSpeed(speed) || speed == kFullSpeed)
+            return "bad speed '" + p + "' (50, 60, 70, 80 or 90: a recording at full speed names none)";
+        at += 2;
+    }
+    if (at != args.size()) return usage();
+    header = RecordingHeader{args[2], *seconds, startLevel, speed};
     return std::nullopt;
 }
 
@@ -281,7 +297,8 @@ std::optional<Script> loadScript(const std::string& path, std::string& error) {
 std::string recordingHeaderLine(const RecordingHeader& header) {
     return "recording " + std::to_string(kRecordingVersion) + " levels-sha256 " + header.levelsSha256 +
            " startup-seconds " + secondsText(header.startupSeconds) +
-           (header.startLevel != 1 ? " start-level " + std::to_string(header.startLevel) : "");
+           (header.startLevel != 1 ? " start-level " + std::to_string(header.startLevel) : "") +
+           (header.speed != kFullSpeed ? " speed " + std::to_string(header.speed) : "");
 }
 
 std::string formatCommand(const ScriptCommand& c) {

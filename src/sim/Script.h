@@ -8,12 +8,14 @@
 // A recording of a real game (Recorder.h) is a script that says exactly what the rules
 // saw in each frame, with a few more lines:
 //
-//   recording 1 levels-sha256 HEX startup-seconds S [start-level N]
+//   recording 1 levels-sha256 HEX startup-seconds S [start-level N] [speed P]
 //                     the first line: the format's version, the SHA-256 of the levels
 //                     played (of their tidy text, as quillibrant-check --from-link prints
 //                     it; 'none' when there were none), the start-up time already on the
-//                     clock at the first title frame, and the level play began on when it
-//                     was not level 1 (recordings made before the field read without it)
+//                     clock at the first title frame, the level play began on when it
+//                     was not level 1, and the game's speed in percent when it was shown
+//                     slower than full speed, 50 to 90 (toolkit/GameSpeed.h); recordings
+//                     made before either field read without it
 //   event keypress KEY | event keyrelease KEY | event other
 //                     the window's other events (KEY may be 'Unknown', a key without a name)
 //   held KEY...       the held keys are exactly these from now on (none: no key); no event
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "game/Frame.h"
+#include "toolkit/GameSpeed.h"
 
 namespace quill {
 
@@ -52,6 +55,7 @@ struct RecordingHeader {
     std::string levelsSha256;   // 64 lower-case hex digits, or "none"
     double startupSeconds = 0;  // on the clock at the first title frame
     int startLevel = 1;         // the level play began on (2..5: as after a level change)
+    int speed = kFullSpeed;     // the game's speed in percent, below 100 for an assisted run
 };
 
 struct Script {

@@ -21,17 +21,30 @@ struct PictureRect {
     }
 };
 
-inline PictureRect fitPicture(int windowWidth, int windowHeight) {
+// The picture with a band `bandHeight` picture pixels high below it (the desktop's large
+// captions), the two scaled together as one block of 640 x (384 + bandHeight) and placed
+// as the picture alone is; the band's place goes into `band`.
+inline PictureRect fitPicture(int windowWidth, int windowHeight, int bandHeight, PictureRect* band) {
+    if (band != nullptr) *band = {};
+    const int blockHeight = kPictureHeight + std::max(bandHeight, 0);
     if (windowWidth <= 0 || windowHeight <= 0) return {};
-    const int whole = std::min(windowWidth / kPictureWidth, windowHeight / kPictureHeight);
-    int width = whole * kPictureWidth, height = whole * kPictureHeight;
+    const int whole = std::min(windowWidth / kPictureWidth, windowHeight / blockHeight);
+    int width = whole * kPictureWidth, height = whole * blockHeight;
+    double scale = whole;
     if (whole == 0) {
-        const double scale = std::min(static_cast<double>(windowWidth) / kPictureWidth,
-                                      static_cast<double>(windowHeight) / kPictureHeight);
+        scale = std::min(static_cast<double>(windowWidth) / kPictureWidth,
+                         static_cast<double>(windowHeight) / blockHeight);
         width = std::min(windowWidth, static_cast<int>(std::lround(kPictureWidth * scale)));
-        height = std::min(windowHeight, static_cast<int>(std::lround(kPictureHeight * scale)));
+        height = std::min(windowHeight, static_cast<int>(std::lround(blockHeight * scale)));
     }
-    return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+    const int x = (windowWidth - width) / 2, y = (windowHeight - height) / 2;
+    const int pictureHeight = bandHeight > 0 ? static_cast<int>(std::lround(kPictureHeight * scale)) : height;
+    if (band != nullptr && bandHeight > 0) *band = {x, y + pictureHeight, width, height - pictureHeight};
+    return {x, y, width, pictureHeight};
+}
+
+inline PictureRect fitPicture(int windowWidth, int windowHeight) {
+    return fitPicture(windowWidth, windowHeight, 0, nullptr);
 }
 
 }  // namespace quill

@@ -6,9 +6,7 @@
 #include "toolkit/PixelView.h"
 
 namespace quill {
-namespace {
 
-// A panel's lines on a band as wide as the widest, scaled to the surface.
 void replayPanel(const DrawPanel& panel, unsigned width, Canvas& canvas) {
     if (panel.lines.empty()) return;
     const float scale = static_cast<float>(width) / kPictureWidth;
@@ -17,14 +15,13 @@ void replayPanel(const DrawPanel& panel, unsigned width, Canvas& canvas) {
     float widest = 0;
     for (const DrawPanel::Line& line : panel.lines) widest = std::max(widest, canvas.textWidth(line.text, size));
     const float x = panel.x * scale, y = panel.y * scale;
-    canvas.rect(x, y, widest + 2 * panel.padX * scale,
+    const float bandWidth = panel.width > 0 ? panel.width * scale : widest + 2 * panel.padX * scale;
+    canvas.rect(x, y, bandWidth,
                 lineHeight * static_cast<float>(panel.lines.size()) + 2 * panel.padY * scale, panel.band);
     for (std::size_t i = 0; i < panel.lines.size(); ++i)
         canvas.text(panel.lines[i].text, x + panel.padX * scale,
                     y + panel.padY * scale + lineHeight * static_cast<float>(i), size, 1, panel.lines[i].color);
 }
-
-}  // namespace
 
 void replayPicture(const Picture& picture, unsigned width, unsigned height, Canvas& canvas) {
     canvas.clear(picture.clear);

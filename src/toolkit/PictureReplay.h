@@ -36,5 +36,8 @@ public:
 // the picture's 640 x 384 pixels to the surface's. Sprites without an image and empty
 // texts are left out.
 void replayPicture(const Picture& picture, unsigned width, unsigned height, Canvas& canvas);
+// One panel on its band, scaled from the picture's 640 pixels across to `width` (what
+// replayPicture draws each of the picture's panels with; a front end's own panels too).
+void replayPanel(const DrawPanel& panel, unsigned width, Canvas& canvas);
 
 }  // namespace quill

@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "sim/Script.h"
+#include "toolkit/Captions.h"
+#include "platform/sfml/SettingsOverlay.h"
+#include "game/Keys.h"
 #include "platform/scripted/Simulation.h"
 
 namespace {
@@ -310,6 +313,99 @@ TEST(Captions, HelpTextIsInViewAndReadableWhenVodivLands) {
         expectReadable(m);
     });
     EXPECT_TRUE(measured) << "Vodiv never landed";
+}
+
+// The desktop's large captions (toolkit/Captions.h), measured with the game's own font:
+// every text the game shows fits the band below the picture (no line cut short) and
+// every line of either place lies within the picture's width.
+class FontRuler final : public quill::Canvas {
+public:
+    explicit FontRuler(FontLayout& font) : font_(font) {}
+    void clear(quill::Color) override {}
+    void sprite(quill::ImageId, const quill::CellRect&, float, float, float, float, bool, float, quill::Color) override {}
+    void text(std::string_view, float, float, unsigned, float, quill::Color) override {}
+    void rect(float, float, float, float, quill::Color) override {}
+    float textWidth(std::string_view text, unsigned size) const override {
+        return font_.bounds(std::string(text), size).right;
+    }
+
+private:
+    FontLayout& font_;
+};
+
+TEST(Captions, LargeCaptionsOfEveryTextFitInTheGamesFont) {
+    FontLayout font{kRoot + "/assets/minecraftia.ttf"};
+    ASSERT_TRUE(font.ok());
+    const FontRuler ruler(font);
+    using quill::Line;
+    for (const Line line : {Line::Title, Line::Intro, Line::Help, Line::Ending, Line::Paused, Line::Vodiv, Line::Lady,
+                            Line::Insurer, Line::ShowOff, Line::Aunt, Line::DeliveryClerk, Line::Cat}) {
+        const quill::Caption caption{line, quill::speakerOf(line), quill::plainText(quill::lineText(line))};
+        for (const bool over : {false, true}) {
+            const quill::DrawPanel panel = quill::captionPanel(caption, over, ruler);
+            for (const quill::DrawPanel::Line& l : panel.lines) {
+                EXPECT_LE(ruler.textWidth(l.text, panel.size), quill::kPictureWidth - 2 * panel.padX) << l.text;
+                EXPECT_EQ(l.text.find(" ..."), std::string::npos) << "cut short: " << l.text;
+            }
+            if (!over) {
+                EXPECT_LE(panel.lines.size(), quill::kBelowCaptionLines) << caption.text;
+            }
+        }
+    }
+}
+
+// The F1 settings, measured with the game's font: every row's name, its value and every
+// line said at the bottom lie on the band, in each state the overlay says something.
+TEST(Captions, TheSettingsOverlayFitsItsBandInTheGamesFont) {
+    FontLayout font{kRoot + "/assets/minecraftia.ttf"};
+    ASSERT_TRUE(font.ok());
+    const FontRuler ruler(font);
+    using Move = quill::SettingsOverlay::Move;
+    std::vector<quill::SettingsOverlay> states;
+    const auto opened = [](bool speedFixed) {
+        quill::SettingsOverlay o;
+        o.open(quill::Settings{}, speedFixed);
+        return o;
+    };
+    for (int row = 0; row < 16; ++row) {  // each row chosen, with its hint
+        quill::SettingsOverlay o = opened(false);
+        for (int i = 0; i < row; ++i) o.move(Move::Down);
+        states.push_back(o);
+        o.move(Move::Choose);  // "press a key for ..." or the value changed
+        states.push_back(o);
+        o.move(Move::Right);
+        states.push_back(o);
+    }
+    quill::SettingsOverlay moved = opened(false);
+    for (int i = 0; i < 5; ++i) moved.move(Move::Down);  // Start
+    moved.move(Move::Choose);
+    moved.chosen(quill::KeyChord{*quill::keyFromName("Numpad5"), true});  // Alt+Numpad5
+    states.push_back(moved);
+    quill::SettingsOverlay emptied = opened(false);
+    for (int i = 0; i < 2; ++i) emptied.move(Move::Down);  // Walk right
+    for (int i = 0; i < 2; ++i) emptied.move(Move::Clear);
+    emptied.move(Move::Right);
+    emptied.move(Move::Clear);
+    emptied.move(Move::Close);
+    states.push_back(emptied);
+    quill::SettingsOverlay fixed = opened(true);
+    for (int i = 0; i < 9; ++i) fixed.move(Move::Down);
+    fixed.move(Move::Left);
+    states.push_back(fixed);
+    for (const quill::SettingsOverlay& o : states) {
+        const std::vector<quill::DrawPanel> panels = o.panels();
+        ASSERT_EQ(panels.size(), 2u);
+        const float right = panels[0].x + panels[0].width;
+        for (const quill::DrawPanel& p : panels)
+            for (const quill::DrawPanel::Line& l : p.lines)
+                EXPECT_LE(p.x + p.padX + ruler.textWidth(l.text, p.size), right - panels[0].padX) << l.text;
+        for (std::size_t i = 0; i + 1 < panels[0].lines.size(); ++i) {
+            if (panels[1].lines[i].text.empty()) continue;
+            EXPECT_LE(panels[0].x + panels[0].padX + ruler.textWidth(panels[0].lines[i].text, panels[0].size),
+                      panels[1].x + panels[1].padX - 4)
+                << panels[0].lines[i].text << " runs into its value";
+        }
+    }
 }
 
 }  // namespace

@@ -402,15 +402,9 @@ def case_levels(args, x, checks):
 
 
 def main():
-    args = e2e.parse_args(extra)
-    e2e.require_real_window_tools()
-    checks = e2e.Checks()
-    os.makedirs(args.out, exist_ok=True)
-    with e2e.Xvfb(os.path.join(args.out, "xvfb-record-%s.log" % args.case)) as x:
-        {"level": case_level, "screens": case_screens, "killed": case_killed,
-         "replay": case_replay, "whole-game": case_whole_game, "levels": case_levels,
-         "run-link": case_run_link}[args.case](args, x, checks)
-    checks.finish()
+    e2e.run_case(extra, {"level": case_level, "screens": case_screens, "killed": case_killed,
+                      "replay": case_replay, "whole-game": case_whole_game, "levels": case_levels,
+                      "run-link": case_run_link}, "record")
 
 
 if __name__ == "__main__":

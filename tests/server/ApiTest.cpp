@@ -193,7 +193,7 @@ TEST_F(ApiTest, RunsAreRankedOnlyWhenTheyPlayTheWholeGameOnThoseLevels) {
          }(),
          "more than 432000 frames"},
         {"on other levels", runOn(3, 0), "other levels"},
-        {"not a run link", "2abc", "later version"},
+        {"not a run link", "3abc", "later version"},
     };
     for (const auto& r : refused) {
         const Answer a = sendRun("shipped", "Bob", bob, r.run);

@@ -16,6 +16,7 @@
 #include "platform/sfml/BestRun.h"
 #include "platform/sfml/Desktop.h"
 #include "platform/sfml/DisplayCheck.h"
+#include "platform/sfml/SettingsFile.h"
 #include "record/Racing.h"
 #include "record/Recorder.h"
 #include "links/LevelLink.h"
@@ -34,7 +35,10 @@ const char* const kHead =
 
 const char* const kKeys =
     "Keys: Left/Right or A/D walk; Space, Up, W or Z jump; X or C use the item;\n"
-    "F11 or Alt+Enter fullscreen; M mute; Esc quit. A gamepad works too.\n";
+    "F11 or Alt+Enter fullscreen; M mute; Esc quit. A gamepad works too.\n"
+    "F1 (or a gamepad's Back) opens the settings: the keys and buttons, the speed,\n"
+    "walking and using without holding, large captions, the volumes; they are kept\n"
+    "in $XDG_CONFIG_HOME/quillibrant/controls.conf (else ~/.config).\n";
 
 // The game reads assets/ from its working directory. An installed game (in /usr/games,
 // its data in /usr/share/games/quillibrant) starts from its data folder wherever it was
@@ -56,7 +60,7 @@ void useInstalledData() {
 // installed launcher says where that was (it has moved to the data folder since), and an
 // installed game moves there itself (useInstalledData), so every relative name is made
 // whole first.
-void nameFilesWhereStarted(quill::DesktopFiles& session, std::string& levels) {
+void nameFilesWhereStarted(quill::DesktopFiles& session, std::string& levels, std::string& controls) {
     std::string base;
     if (const char* caller = std::getenv("QUILL_CALLER_DIR"); caller != nullptr && *caller != '\0') {
         base = caller;
@@ -65,7 +69,7 @@ void nameFilesWhereStarted(quill::DesktopFiles& session, std::string& levels) {
         if (getcwd(cwd.data(), cwd.size()) == nullptr) return;
         base = cwd.data();
     }
-    for (std::string* file : {&session.record, &session.trace, &session.replay, &levels})
+    for (std::string* file : {&session.record, &session.trace, &session.replay, &levels, &controls})
         if (!file->empty() && (*file)[0] != '/') *file = base + "/" + *file;
 }
 
@@ -159,13 +163,33 @@ bool ghostOf(const std::string& what, const quill::LevelNumbers& levels, quill::
     return true;
 }
 
+// The player's settings: from the file named (or the usual one), the speed asked for on
+// the command line kept in it. A file that cannot be used is said in one line and the
+// defaults are played with; false when the file named is not one that can be kept.
+bool useSettings(quill::SfmlPlatform& platform, const std::string& named, int speed) {
+    std::string said;
+    quill::SettingsFile file = quill::readSettingsFile(named.empty() ? quill::defaultSettingsPath() : named, said);
+    if (!said.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, said.c_str());
+    const bool remember = speed != 0 && speed != file.settings.speed;
+    if (speed != 0) file.settings.speed = speed;
+    const bool broken = file.broken;
+    platform.useSettings(std::move(file));
+    if (remember && broken)
+        std::fprintf(stderr, "%s: --speed %d is for this game only: the settings file is left as it is\n", kProgram,
+                     speed);
+    else if (remember)
+        platform.saveSettings();
+    return true;
+}
+
 int main(int argc, char** argv) {
     quill::WindowOptions window;
     quill::DesktopFiles recordings;
     std::string levelsFile, levelsLink;
     double startLevel = 0;
     bool version = false, timer = false;
-    std::string ghost;
+    std::string ghost, controls;
+    double speed = 0;
     const auto file = "a file name";
     quill::cli::CommandLine cli(kProgram, kHead, kKeys);
     cli.whole("--scale", "N", "a whole number from 1 to 8",
@@ -192,6 +216,13 @@ int main(int argc, char** argv) {
               "on these levels), route (the solver's way through each room), a\n"
               "recording FILE, or a run link",
               ghost, "best, route, a recording or a run link")
+        .text("--controls", "FILE", "read (and keep) the settings in FILE instead of\n"
+                                    "$XDG_CONFIG_HOME/quillibrant/controls.conf",
+              controls, file)
+        .whole("--speed", "N", "50, 60, 70, 80, 90 or 100",
+               "show the game at N % of its speed (50 to 100 in steps of 10; kept in the\n"
+               "settings); a run made below 100 % is marked as assisted",
+               quill::kSlowestSpeed, quill::kFullSpeed, speed)
         .flag("--version", "print the version and exit", version);
     if (const auto status = cli.parse(argc, argv)) return *status;
     if (version) {
@@ -200,11 +231,13 @@ int main(int argc, char** argv) {
     }
     if (!levelsFile.empty() && !levelsLink.empty())
         return cli.fail("--levels and --levels-link do not go together");
+    if (speed != 0 && !quill::isGameSpeed(static_cast<int>(speed)))
+        return cli.fail("--speed takes 50, 60, 70, 80, 90 or 100, not '" + std::to_string(static_cast<int>(speed)) + "'");
     if (!ghost.empty() && ghost != "best" && ghost != "route" && ghostIsFile(ghost) && ghost[0] != '/') {
         std::vector<char> cwd(4096);
         if (getcwd(cwd.data(), cwd.size()) != nullptr) ghost = std::string(cwd.data()) + "/" + ghost;
     }
-    nameFilesWhereStarted(recordings, levelsFile);
+    nameFilesWhereStarted(recordings, levelsFile, controls);
     useInstalledData();
     const quill::AssetPaths paths;
     quill::LevelNumbers levels;
@@ -230,6 +263,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     quill::SfmlPlatform platform(window);
+    if (!useSettings(platform, controls, static_cast<int>(speed))) return 2;
     session.run(platform, paths, std::move(racing));
     return 0;  // a normal quit is a success
 }

@@ -143,8 +143,11 @@ RunVerdict verifyRun(const Run& run, const LevelNumbers& ownLevels, const std::s
         return v;
     }
     v.kind = RunVerdict::Kind::Verified;
+    v.speed = run.header.speed;
+    const std::string assisted = assistedWords(run.header.speed);
     v.text = "Verified: " + spanOf(v, run.header.startLevel) + " on " + levelsName(v) + ", " +
-             framesAndSeconds(r.time) + splitLines(roomTimes(r.splits, r.end.frame));
+             framesAndSeconds(r.time) + (assisted.empty() ? "" : ", " + assisted) +
+             splitLines(roomTimes(r.splits, r.end.frame));
     return v;
 }
 
@@ -160,7 +163,8 @@ std::string verdictJson(const RunVerdict& v) {
             ",\"carriedLevels\":" + flag(v.carriedLevels) + ",\"firstRoom\":" + std::to_string(v.firstRoom) +
             ",\"lastRoom\":" + std::to_string(v.lastRoom) + ",\"finished\":" + flag(v.finished) +
             ",\"frames\":" + std::to_string(v.frames) + ",\"seconds\":" + seconds +
-            ",\"framesShown\":" + std::to_string(v.framesShown) + ",\"splits\":[";
+            ",\"framesShown\":" + std::to_string(v.framesShown) + ",\"speed\":" + std::to_string(v.speed) +
+            ",\"splits\":[";
     const char* gap = "";
     for (const RoomTime& r : roomTimes(v.splits, v.framesShown)) {
         json += gap + std::string("{\"room\":") + std::to_string(r.room) + ",\"frames\":" + std::to_string(r.frames) +

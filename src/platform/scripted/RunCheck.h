@@ -28,9 +28,11 @@ struct RunVerdict {
     //     room 1: 819 frames (6.83 s), total 819 frames (6.83 s)
     //     ...
     // ("level 5 to the ending on levels a1b2c3d4…", "levels 1 to 3, not finished, on ...",
-    // "no play (...)"); "Not verified: ..."; or why the levels are refused.
+    // "no play (...)"), with ", assisted (70 % speed)" after its time for a run played
+    // below full speed; "Not verified: ..."; or why the levels are refused.
     std::string text;
     long frames = 0;             // the run's time, as the timer gives it
+    int speed = 100;             // the speed the run was played at, in percent (GameSpeed.h)
     std::vector<Split> splits;   // as the replay met them
     // What the replay was, for a verified run (and as far as it went for another):
     std::string levelsSha256;    // the levels played (of their tidy text)

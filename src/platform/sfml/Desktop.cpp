@@ -179,9 +179,20 @@ void DesktopGame::run(SfmlPlatform& window, const AssetPaths& paths, RacingOptio
     std::optional<WindowReplay> replay;
     if (ReplayInput* replayed = runner.replayInput()) runner.setInput(&replay.emplace(window, *replayed));
     runner.race(std::move(racing));
+    // A recording's header says the speed it was made at: that speed it keeps.
+    if (recorder_) recorder_->setSpeed(window.speed());
+    window.fixSpeed(recorder_ != nullptr);
     {
         const StopSignals signals(recorder_ || trace_);
-        while (stopSignal == 0 && runner.runFrame()) {
+        while (stopSignal == 0) {
+            if (window.settingsOpen()) {
+                // The game takes no step while the player is in the settings.
+                window.showSettings(runner.picture());
+                continue;
+            }
+            runner.racing()->noteSpeed(window.speed());
+            if (!runner.runFrame()) break;
+            window.frameDone(runner.state());
             window.draw(runner.picture());
             window.display();
             keepBest(*runner.racing());

@@ -57,7 +57,8 @@ public:
     // written out at least once a second and on every one of these ways out, and after a
     // signal the program then ends as the signal would have ended it. `racing` says what
     // the racer sees beside the game: the timer, a ghost; a whole run that beats the best
-    // on these levels is kept (BestRun.h).
+    // on these levels is kept (BestRun.h). While the window's settings are open the game
+    // takes no step; the speed a recording begins at is the one it keeps.
     void run(SfmlPlatform& window, const AssetPaths& paths, RacingOptions racing);
 
 private:

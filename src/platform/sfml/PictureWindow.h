@@ -28,6 +28,8 @@ public:
     // Writes the picture to `path` (PNG) and shows it; false when the file cannot be
     // written.
     bool save(const std::string& path);
+    // The picture drawn, read back from the window (the flash check reads every frame's).
+    sf::Image capture() const { return window_.capture(); }
 
 private:
     SfmlPlatform window_;

@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "game/Keys.h"
@@ -18,7 +19,9 @@ static_assert(sf::Keyboard::A == key::A && sf::Keyboard::X == key::X &&
                   sf::Keyboard::W == key::W && sf::Keyboard::Z == key::Z &&
                   sf::Keyboard::Escape == key::Escape && sf::Keyboard::LAlt == key::LAlt &&
                   sf::Keyboard::RAlt == key::RAlt && sf::Keyboard::Enter == key::Enter &&
-                  sf::Keyboard::Up == key::Up && sf::Keyboard::F11 == key::F11,
+                  sf::Keyboard::Up == key::Up && sf::Keyboard::F11 == key::F11 &&
+                  sf::Keyboard::F1 == key::F1 && sf::Keyboard::Down == key::Down &&
+                  sf::Keyboard::Backspace == key::Backspace && sf::Keyboard::Delete == key::Delete,
               "our key codes are SFML's");
 static_assert(sf::Joystick::X == static_cast<int>(PadAxis::X) &&
                   sf::Joystick::PovX == static_cast<int>(PadAxis::PovX) &&
@@ -79,9 +82,19 @@ void startRendering() {
 
 }  // namespace
 
+SfmlPlatform::SfmlPlatform(WindowOptions options) : options_(options), fullscreen_(options.fullscreen) {
+    clock_.start(monotonicNanoseconds());
+}
+
 void SfmlPlatform::startClock() {
-    clock_.restart();
+    const std::int64_t now = monotonicNanoseconds();
+    clock_.start(now);
+    clock_.setRate(now, frozen_ ? 0 : settings_.speed);
     sounds_.start();
+}
+
+float SfmlPlatform::clockSeconds() const {
+    return static_cast<float>(static_cast<double>(clock_.at(monotonicNanoseconds())) / FrameClock::kSecond);
 }
 
 void SfmlPlatform::openWindow(std::string_view title) {
@@ -101,7 +114,8 @@ void SfmlPlatform::openWindow() {
         window_->create(sf::VideoMode::getDesktopMode(), title_, sf::Style::Fullscreen, settings);
     } else {
         const unsigned scale = options_.scale == 0 ? 1 : options_.scale;
-        const sf::VideoMode mode(kPictureWidth * scale, kPictureHeight * scale, 32);
+        const unsigned band = settings_.captions == CaptionPlace::Below ? static_cast<unsigned>(kBelowCaptionHeight) : 0;
+        const sf::VideoMode mode(kPictureWidth * scale, (kPictureHeight + band) * scale, 32);
         window_->create(mode, title_, sf::Style::Resize | sf::Style::Close, settings);
         // In the middle of the desktop: SFML 2.5 centres the height against the screen's
         // width, which puts the bottom of the window off a 16:9 or 16:10 screen. The
@@ -114,24 +128,29 @@ void SfmlPlatform::openWindow() {
     }
     // A held key must not make fresh presses: the ending ends on a real press only.
     window_->setKeyRepeatEnabled(false);
-    if (frameRate_ != 0) window_->setFramerateLimit(libraryLimit_ ? frameRate_ : 0);
+    if (frameRate_ != 0) window_->setFramerateLimit(libraryLimit_ ? pacedRate() : 0);
     madeSize_ = window_->getSize();
     fitToWindow();
 }
 
 void SfmlPlatform::fitToWindow() {
     const sf::Vector2u size = window_->getSize();
-    picture_ = quill::fitPicture(static_cast<int>(size.x), static_cast<int>(size.y));
+    const int band = settings_.captions == CaptionPlace::Below ? static_cast<int>(kBelowCaptionHeight) : 0;
+    picture_ = quill::fitPicture(static_cast<int>(size.x), static_cast<int>(size.y), band, &band_);
 }
 
-sf::View SfmlPlatform::pictureView() const {
-    sf::View v(sf::FloatRect(0, 0, static_cast<float>(picture_.width), static_cast<float>(picture_.height)));
+sf::View SfmlPlatform::pictureView() const { return viewOf(picture_); }
+
+sf::View SfmlPlatform::bandView() const { return viewOf(band_); }
+
+sf::View SfmlPlatform::viewOf(const PictureRect& r) const {
+    sf::View v(sf::FloatRect(0, 0, static_cast<float>(r.width), static_cast<float>(r.height)));
     const sf::Vector2u size = window_->getSize();
     if (size.x > 0 && size.y > 0) {
-        v.setViewport(sf::FloatRect(static_cast<float>(picture_.x) / static_cast<float>(size.x),
-                                    static_cast<float>(picture_.y) / static_cast<float>(size.y),
-                                    static_cast<float>(picture_.width) / static_cast<float>(size.x),
-                                    static_cast<float>(picture_.height) / static_cast<float>(size.y)));
+        v.setViewport(sf::FloatRect(static_cast<float>(r.x) / static_cast<float>(size.x),
+                                    static_cast<float>(r.y) / static_cast<float>(size.y),
+                                    static_cast<float>(r.width) / static_cast<float>(size.x),
+                                    static_cast<float>(r.height) / static_cast<float>(size.y)));
     }
     return v;
 }
@@ -142,10 +161,15 @@ void SfmlPlatform::loadFont(const std::string& path) {
     font_->loadFromFile(path);
 }
 
+unsigned SfmlPlatform::pacedRate() const {
+    return static_cast<unsigned>(static_cast<std::uint64_t>(frameRate_) * static_cast<unsigned>(settings_.speed) /
+                                 static_cast<unsigned>(kFullSpeed));
+}
+
 void SfmlPlatform::setFrameRate(unsigned framesPerSecond) {
     frameRate_ = framesPerSecond;
-    pacer_ = FrameClock(framesPerSecond);
-    if (window_) window_->setFramerateLimit(libraryLimit_ ? framesPerSecond : 0);
+    pacer_ = FrameClock(pacedRate());
+    if (window_) window_->setFramerateLimit(libraryLimit_ ? pacedRate() : 0);
     // Timed sleeps of this (the game's) thread end when asked, not up to 50 us later.
     if (!libraryLimit_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
@@ -184,6 +208,10 @@ void SfmlPlatform::arrive(const sf::Event& e) {
     // window's too: left to the game, it would stand in for the close request of an Esc.
     const bool windowText = windowKeyText_;
     windowKeyText_ = false;
+    if (overlay_.isOpen() && arriveInSettings(e)) {
+        for (const Event& m : mapped_) events_.arrive(m);
+        return;
+    }
     switch (e.type) {
     case sf::Event::KeyPressed: {
         const WindowAction action = inputs_.keyPressed(e.key.code, e.key.alt, mapped_);
@@ -206,12 +234,12 @@ void SfmlPlatform::arrive(const sf::Event& e) {
         break;
     case sf::Event::JoystickButtonPressed:
     case sf::Event::JoystickButtonReleased:
-        inputs_.padButton(e.joystickButton.joystickId, e.joystickButton.button,
-                          e.type == sf::Event::JoystickButtonPressed, mapped_);
+        act(inputs_.padButton(e.joystickButton.joystickId, e.joystickButton.button,
+                              e.type == sf::Event::JoystickButtonPressed, mapped_));
         break;
     case sf::Event::JoystickMoved:
-        inputs_.padAxis(e.joystickMove.joystickId, static_cast<PadAxis>(e.joystickMove.axis),
-                        e.joystickMove.position, mapped_);
+        act(inputs_.padAxis(e.joystickMove.joystickId, static_cast<PadAxis>(e.joystickMove.axis),
+                            e.joystickMove.position, mapped_));
         break;
     case sf::Event::Resized: {
         fitToWindow();
@@ -246,14 +274,184 @@ void SfmlPlatform::act(WindowAction action) {
     case WindowAction::Quit:
         mapped_.push_back({EventType::Closed, -1});  // as the window's close button does
         break;
+    case WindowAction::Settings:
+        if (overlay_.isOpen()) closeSettings();
+        else openSettings();
+        break;
     case WindowAction::None:
         break;
     }
 }
 
+// --- the player's settings -------------------------------------------------------------
+
+void SfmlPlatform::useSettings(SettingsFile file) {
+    file_ = std::move(file);
+    apply(file_.settings);
+}
+
+void SfmlPlatform::saveSettings() {
+    std::string said, error;
+    if (!saveSettingsFile(file_, settings_, said, error)) std::fprintf(stderr, "quillibrant: %s\n", error.c_str());
+    else if (!said.empty()) std::fprintf(stderr, "quillibrant: %s\n", said.c_str());
+}
+
+float SfmlPlatform::volumeOf(SoundId id) const {
+    return static_cast<float>(id == SoundId::Music ? settings_.musicVolume : settings_.effectsVolume);
+}
+
+void SfmlPlatform::applyVolumes() {
+    // Asking a sound before the game has would wait for the decoding; play() sets each
+    // sound's volume as it starts it anyway.
+    if (!soundsAsked_) return;
+    for (int id = 0; id < kSoundCount; ++id)
+        if (sf::Sound* s = sound(static_cast<SoundId>(id))) s->setVolume(volumeOf(static_cast<SoundId>(id)));
+}
+
+void SfmlPlatform::apply(const Settings& s) {
+    const bool bandMoved = (s.captions == CaptionPlace::Below) != (settings_.captions == CaptionPlace::Below);
+    const bool speedChanged = s.speed != settings_.speed;
+    if (s.controls != settings_.controls) inputs_.setControls(s.controls, mapped_);
+    if (s.holdFree.walk != settings_.holdFree.walk || s.holdFree.use != settings_.holdFree.use)
+        inputs_.setHoldFree(s.holdFree, mapped_);
+    if (s.captions != settings_.captions) captionPanel_.reset();
+    settings_ = s;
+    if (speedChanged) {
+        pacer_ = FrameClock(pacedRate());
+        if (window_ && libraryLimit_ && frameRate_ != 0) window_->setFramerateLimit(pacedRate());
+        if (!frozen_) clock_.setRate(monotonicNanoseconds(), settings_.speed);
+    }
+    applyVolumes();
+    if (bandMoved && window_) openWindow();
+}
+
+void SfmlPlatform::frameDone(const GameState& state) {
+    mapped_.clear();
+    inputs_.frameDone(state, mapped_);
+    for (const Event& m : mapped_) events_.arrive(m);
+    mapped_.clear();
+    std::optional<Caption> caption = captionOf(state);
+    if (caption != caption_) {
+        caption_ = std::move(caption);
+        captionPanel_.reset();
+    }
+}
+
+void SfmlPlatform::openSettings() {
+    // Every key the game holds is let go: the keys now move through the settings.
+    inputs_.releaseAll(mapped_);
+    overlay_.open(settings_, speedFixed_);
+    openedWith_ = settings_;
+    overlayPads_ = {};
+}
+
+void SfmlPlatform::closeSettings(bool forced) {
+    if (overlay_.isOpen()) {
+        if (forced && !controlProblems(overlay_.settings().controls).empty()) {
+            // The window closes: controls that cannot be played with go back as they were.
+            Settings kept = overlay_.settings();
+            kept.controls = openedWith_.controls;
+            apply(kept);
+            overlay_.open(kept, speedFixed_);
+        }
+        overlay_.move(SettingsOverlay::Move::Close);
+        if (forced && overlay_.isOpen()) overlay_.move(SettingsOverlay::Move::Close);  // it was waiting for a key
+        if (overlay_.isOpen()) return;  // the controls cannot be played with yet: said
+    }
+    thaw();
+    if (settings_ != openedWith_) saveSettings();
+    openedWith_ = settings_;
+}
+
+void SfmlPlatform::freeze() {
+    if (frozen_) return;
+    frozen_ = true;
+    clock_.setRate(monotonicNanoseconds(), 0);
+    waitingSounds_.clear();
+    if (!soundsAsked_) return;
+    for (int id = 0; id < kSoundCount; ++id) {
+        sf::Sound* s = sound(static_cast<SoundId>(id));
+        if (s != nullptr && s->getStatus() == sf::Sound::Playing) {
+            s->pause();
+            waitingSounds_.push_back(static_cast<SoundId>(id));
+        }
+    }
+}
+
+void SfmlPlatform::thaw() {
+    if (!frozen_) return;
+    frozen_ = false;
+    clock_.setRate(monotonicNanoseconds(), settings_.speed);
+    for (const SoundId id : waitingSounds_)
+        if (sf::Sound* s = sound(id)) s->play();
+    waitingSounds_.clear();
+}
+
+void SfmlPlatform::showSettings(const Picture& picture) {
+    pumpEvents();
+    if (overlay_.isOpen()) freeze();
+    draw(picture);
+    display();
+}
+
+bool SfmlPlatform::arriveInSettings(const sf::Event& e) {
+    bool changed = false;
+    switch (e.type) {
+    case sf::Event::KeyPressed: {
+        windowKeyText_ = true;  // the text it types is the settings' too
+        WindowAction window = WindowAction::None;
+        changed = overlay_.key(KeyChord{e.key.code, e.key.alt}, inputs_.controls().actionOfKey(e.key.code, e.key.alt),
+                               window);
+        act(window);
+        break;
+    }
+    case sf::Event::KeyReleased:
+    case sf::Event::TextEntered:
+    case sf::Event::JoystickButtonReleased:
+        break;
+    case sf::Event::JoystickButtonPressed:
+        if (const std::optional<PadButton> b =
+                InputMap::padButtonOf(inputs_.padLayout(e.joystickButton.joystickId), e.joystickButton.button))
+            changed = overlay_.button(*b);
+        break;
+    case sf::Event::JoystickMoved: {
+        // One move a push: the stick's and the d-pad's ways as they last were.
+        const unsigned pad = e.joystickMove.joystickId;
+        const auto axis = static_cast<PadAxis>(e.joystickMove.axis);
+        const int slot = axis == PadAxis::X ? 0 : axis == PadAxis::Y ? 1 : axis == PadAxis::PovX ? 2 : axis == PadAxis::PovY ? 3 : -1;
+        if (pad >= InputMap::kPads || slot < 0) break;
+        const std::optional<PadButton> direction = InputMap::padDirection(axis, e.joystickMove.position);
+        std::optional<PadButton>& last = overlayPads_[pad][static_cast<std::size_t>(slot)];
+        if (direction == last) break;
+        last = direction;
+        if (direction) changed = overlay_.pushed(*direction, slot >= 2);
+        break;
+    }
+    case sf::Event::Closed:
+        closeSettings(true);
+        return false;  // the game takes the close request too
+    default:
+        return false;
+    }
+    if (changed) apply(overlay_.settings());
+    if (!overlay_.isOpen()) closeSettings();
+    return true;
+}
+
 void SfmlPlatform::draw(const Picture& picture) {
     if (!window_) return;
-    replayPicture(picture, static_cast<unsigned>(picture_.width), static_cast<unsigned>(picture_.height), *this);
+    const auto width = static_cast<unsigned>(picture_.width);
+    replayPicture(picture, width, static_cast<unsigned>(picture_.height), *this);
+    if (settings_.captions != CaptionPlace::Off && caption_) {
+        const bool over = settings_.captions == CaptionPlace::Over;
+        if (!captionPanel_) captionPanel_ = captionPanel(*caption_, over, *this);
+        if (!over) window_->setView(bandView());
+        replayPanel(*captionPanel_, width, *this);
+    }
+    if (overlay_.isOpen()) {
+        window_->setView(pictureView());
+        for (const DrawPanel& panel : overlay_.panels()) replayPanel(panel, width, *this);
+    }
 }
 
 void SfmlPlatform::clear(Color color) {
@@ -334,6 +532,9 @@ SoundStatus SfmlPlatform::music() const {
     if (!soundsAsked_) return SoundStatus::Stopped;
     const sf::Sound* s = sound(SoundId::Music);
     if (s == nullptr) return SoundStatus::Stopped;
+    // Paused only while the settings are open: to the game it plays on.
+    for (const SoundId id : waitingSounds_)
+        if (id == SoundId::Music) return SoundStatus::Playing;
     switch (s->getStatus()) {
     case sf::Sound::Playing: return SoundStatus::Playing;
     case sf::Sound::Paused: return SoundStatus::Paused;
@@ -347,7 +548,10 @@ void SfmlPlatform::play(const FrameOutput& output) {
         sf::Sound* s = sound(c.sound);
         if (s == nullptr) continue;
         switch (c.action) {
-        case SoundAction::Play: s->play(); break;
+        case SoundAction::Play:
+            s->setVolume(volumeOf(c.sound));
+            s->play();
+            break;
         case SoundAction::Pause: s->pause(); break;
         case SoundAction::Stop: s->stop(); break;
         case SoundAction::LoopOn: s->setLoop(true); break;

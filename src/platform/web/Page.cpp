@@ -88,8 +88,20 @@ void Page::setGhost(GhostChoice choice) {
 }
 
 bool Page::LiveInput::next(SoundStatus music, FrameInput& input) {
-    input = page_.events_.nextFrame(static_cast<float>((webNow() - page_.devices_.clockStart) / 1000.0), music);
+    input = page_.events_.nextFrame(page_.devices_.clockSeconds(), music);
     return true;
+}
+
+void Page::applySettings(const Settings& settings) {
+    inputs_.setControls(settings.controls, mapped_);
+    inputs_.setHoldFree(settings.holdFree, mapped_);
+    arriveMapped();
+    if (settings.speed != settings_.speed) {
+        clock_ = FrameClock(stepsPerSecond(settings.speed), FrameClock::kAnimationTolerance);
+        devices_.clock.setRate(Devices::nanoseconds(), settings.speed);
+        devices_.speed = settings.speed;
+    }
+    settings_ = settings;
 }
 
 void Page::ConsoleTrace::lineAdded() {
@@ -103,10 +115,10 @@ void Page::begin(int level, Played played) {
     devices_.model = SoundModel();
     runner_.start(AssetPaths(), GameStart{levels_, level, played != Played::Route});
     events_ = EventQueue();
-    inputs_ = InputMap();
+    inputs_ = InputMap(settings_.controls, settings_.holdFree);
     runner_.setInput(&live_);
     runner_.trace(trace_ ? &console_ : nullptr);
-    clock_ = FrameClock(kFrameRate, FrameClock::kAnimationTolerance);
+    clock_ = FrameClock(stepsPerSecond(settings_.speed), FrameClock::kAnimationTolerance);
     ended_ = false;
     runOffered_ = false;
     runReplay_ = false;
@@ -169,7 +181,8 @@ void Page::keyDown(int code, bool alt) {
     switch (inputs_.keyPressed(code, alt, mapped_)) {
     case WindowAction::ToggleMute: webToggleMute(); break;
     case WindowAction::ToggleFullscreen: webToggleFullscreen(); break;
-    case WindowAction::Quit:  // a page has no window to close: Esc is the browser's
+    case WindowAction::Quit:      // a page has no window to close: Esc is the browser's
+    case WindowAction::Settings:  // the page's own settings are its script's
     case WindowAction::None: break;
     }
     arriveMapped();
@@ -237,7 +250,11 @@ void Page::hidden(bool hidden) {
 }
 
 bool Page::step() {
+    if (runner_.racing() != nullptr) runner_.racing()->noteSpeed(settings_.speed);
     if (!runner_.runFrame()) return false;
+    // What "walk / use without holding" hold lets go as the state says.
+    inputs_.frameDone(runner_.state(), mapped_);
+    arriveMapped();
     if (recordRun_) offerRun();
     return !runner_.finished();
 }

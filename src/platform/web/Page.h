@@ -21,9 +21,12 @@
 #include "record/Racing.h"
 #include "runner/FrameRunner.h"
 #include "sim/Script.h"
+#include "toolkit/Captions.h"
 #include "toolkit/EventQueue.h"
 #include "toolkit/FrameClock.h"
+#include "toolkit/GameSpeed.h"
 #include "toolkit/InputMap.h"
+#include "toolkit/Settings.h"
 #include "toolkit/SoundModel.h"
 
 namespace quill {
@@ -48,6 +51,15 @@ public:
     // The levels played: their SHA-256 (as recordings name them) and their tidy text.
     const std::string& levelsSha256() const { return levelsSha256_; }
     std::string levelsText() const;
+
+    // --- the player's settings (toolkit/Settings.h; the page keeps their text) ------------
+    // From now on: the controls and the options that save holding keys in the input map
+    // (what is held is let go), the game's speed in the steps' pacing and the start-up
+    // clock. Volumes and large captions are the page script's to apply.
+    void applySettings(const Settings& settings);
+    const Settings& settings() const { return settings_; }
+    // The text the frame last shown shows, with who says it (for the page's live region).
+    std::optional<Caption> caption() const { return captionOf(runner_.state()); }
 
     // --- what is shown beside the game -----------------------------------------------------
     void setTimer(bool on);
@@ -111,7 +123,13 @@ private:
     // the native one whatever the browser's audio does.
     class Devices final : public quill::Devices {
     public:
-        void startClock() override { clockStart = webNow(); }
+        void startClock() override {
+            clock.start(nanoseconds());
+            clock.setRate(nanoseconds(), speed);
+        }
+        // The start-up clock's reading, at the game's speed.
+        float clockSeconds() const { return static_cast<float>(static_cast<double>(clock.at(nanoseconds())) / 1e9); }
+        static std::int64_t nanoseconds() { return static_cast<std::int64_t>(webNow() * 1e6); }
         void openWindow(std::string_view title) override { webSetTitle(title); }
         void loadFont(const std::string& path) override { webUseFont(path); }
         void loadSound(SoundId id, const std::string& path) override { webUseSound(id, path); }
@@ -122,7 +140,8 @@ private:
         }
         SoundStatus music() const override { return replaying ? model.status(SoundId::Music) : webMusicStatus(); }
 
-        double clockStart = 0;  // the page's time (ms) when the start-up clock started
+        ScaledClock clock;      // the start-up clock, on the page's time
+        int speed = kFullSpeed;
         bool replaying = false;
         SoundModel model;
     };
@@ -170,6 +189,7 @@ private:
     LiveInput live_{*this};
     ConsoleTrace console_;
     EventQueue events_;
+    Settings settings_;
     InputMap inputs_;
     std::vector<Event> mapped_;
     // Racing: the timer, the ghost, the run recorded as it goes.

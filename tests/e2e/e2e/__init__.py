@@ -7,7 +7,7 @@ logs every shown frame through the frame tap, drives the game with xdotool and t
 helper (game.Game) and reads pictures the way a player sees them (pictures). Everything
 it starts it stops again, also when a check throws.
 """
-from .checks import SKIP, Checks, parse_args, require_real_window_tools  # noqa: F401
+from .checks import SKIP, Checks, parse_args, require_real_window_tools, run_case  # noqa: F401
 from .game import HEIGHT, TITLE, WIDTH, Game  # noqa: F401
 from .pictures import (BACKGROUND, CAPTION, FLOOR, STRIPE, VODIV, WHITISH, Image,  # noqa: F401
                        is_play, near, png_size, screen_kind, standing_at_start, text_box,

@@ -54,3 +54,18 @@ class Checks:
         passed = self.count - len(self.failed)
         print("%d passed, %d failed" % (passed, len(self.failed)), flush=True)
         sys.exit(1 if self.failed else 0)
+
+
+def run_case(extra, cases, name):
+    """The main of a test script of several cases: reads the command line (the case last,
+    `extra` adding its options), skips without the real-window tools, runs the case under
+    an Xvfb of its own (its log beside the runs, named after `name` and the case) and
+    exits with the summary."""
+    from .xserver import Xvfb
+    args = parse_args(extra)
+    require_real_window_tools()
+    checks = Checks()
+    os.makedirs(args.out, exist_ok=True)
+    with Xvfb(os.path.join(args.out, "xvfb-%s-%s.log" % (name, args.case))) as x:
+        cases[args.case](args, x, checks)
+    checks.finish()

@@ -31,6 +31,9 @@ class Game:
         env = dict(os.environ)
         env["DISPLAY"] = self.xvfb.display
         env.pop("XAUTHORITY", None)
+        # The settings of the test's own (never the machine's player's): config/ in its
+        # working directory.
+        env["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(self.workdir), "config")
         return env
 
     def __enter__(self):

@@ -1,6 +1,7 @@
 // main.cpp (the page) — the game in a browser page: the page's script (main.js and its
-// modules, beside this) calls the functions below, and main starts the game with what the
-// page's address asks:
+// modules, beside this) calls the functions below (the player's settings among them, for
+// its Controls panel and live region), and main starts the game with what the page's
+// address asks:
 //   --levels-link TEXT   the levels of a level link (#levels=TEXT) in place of the shipped ones
 //   --start-level N      play begins on level N (&start=N)
 //   --replay FILE        a replay of a script (?replay=URL)
@@ -10,13 +11,17 @@
 #include <emscripten.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/Frame.h"
+#include "game/Keys.h"
 #include "json/Json.h"
 #include "platform/web/BrowserKeys.h"
 #include "platform/web/Page.h"
 #include "toolkit/Assets.h"
+#include "toolkit/Settings.h"
 
 namespace {
 
@@ -41,6 +46,53 @@ const char* answer(std::string text) {
     static std::string kept;
     kept = std::move(text);
     return kept.c_str();
+}
+
+std::string list(const std::vector<std::string>& items) {
+    std::string json;
+    for (const std::string& item : items) json += (json.empty() ? "" : ",") + quill::web::quoted(item);
+    return "[" + json + "]";
+}
+
+// The settings as the Controls panel shows them: each action with its title, keys and
+// buttons; the preset they are (or null), the presets; the speeds, the other settings;
+// what is wrong with the controls.
+std::string settingsJson(const quill::Settings& s) {
+    using namespace quill;
+    std::string actions;
+    for (std::size_t a = 0; a < kActions; ++a) {
+        const Action action = static_cast<Action>(a);
+        std::vector<std::string> keys, buttons;
+        for (const KeyChord& k : s.controls.of(action).keys) keys.push_back(keyChordName(k));
+        for (const PadButton b : s.controls.of(action).buttons) buttons.push_back(std::string(padButtonName(b)));
+        actions += std::string(a == 0 ? "" : ",") + "{\"name\":" + web::quoted(actionName(action)) +
+                   ",\"title\":" + web::quoted(actionTitle(action)) + ",\"keys\":" + list(keys) +
+                   ",\"buttons\":" + list(buttons) + "}";
+    }
+    std::string presets;
+    for (std::size_t p = 0; p < kPresets; ++p)
+        presets += std::string(p == 0 ? "" : ",") + "{\"name\":" + web::quoted(presetName(static_cast<Preset>(p))) +
+                   ",\"title\":" + web::quoted(presetTitle(static_cast<Preset>(p))) + "}";
+    const std::optional<Preset> preset = s.controls.matchingPreset();
+    const auto flag = [](bool b) { return b ? "true" : "false"; };
+    return "{\"actions\":[" + actions + "],\"preset\":" + (preset ? web::quoted(presetName(*preset)) : "null") +
+           ",\"presets\":[" + presets + "],\"speed\":" + std::to_string(s.speed) +
+           ",\"speeds\":[50,60,70,80,90,100],\"walkWithoutHolding\":" + flag(s.holdFree.walk) +
+           ",\"useWithoutHolding\":" + flag(s.holdFree.use) +
+           ",\"largeCaptions\":" + web::quoted(captionPlaceName(s.captions)) +
+           ",\"musicVolume\":" + std::to_string(s.musicVolume) +
+           ",\"effectsVolume\":" + std::to_string(s.effectsVolume) +
+           ",\"problems\":" + list(controlProblems(s.controls)) + "}";
+}
+
+// Settings read from `text` and played with: "" when read whole; else "line N: problem"
+// (and the settings stay as they were).
+std::string useSettingsText(const std::string& text) {
+    quill::SettingsProblem problem;
+    const std::optional<quill::Settings> s = quill::parseSettings(text, problem);
+    if (!s) return "line " + std::to_string(problem.line) + ": " + problem.text;
+    page.applySettings(*s);
+    return "";
 }
 
 }  // namespace
@@ -132,6 +184,76 @@ EMSCRIPTEN_KEEPALIVE void quill_add_route(int level, const char* script) { page.
 EMSCRIPTEN_KEEPALIVE const char* quill_watch_route(int level, const char* script) {
     std::string error;
     return answer(page.watchRoute(level, script, error) ? "" : error);
+}
+
+// --- the player's settings (toolkit/Settings.h), for the Controls panel ---------------
+// Their text, as the page keeps it in its storage.
+EMSCRIPTEN_KEEPALIVE const char* quill_settings_text() { return answer(quill::formatSettings(page.settings())); }
+// Plays with the settings of a text (the page's kept one): "" when it reads whole, else
+// "line N: problem", the settings left as they were.
+EMSCRIPTEN_KEEPALIVE const char* quill_use_settings(const char* text) { return answer(useSettingsText(text)); }
+// One setting changed, as a line of the text ("speed = 70", "large-captions = over",
+// "walk-without-holding = on", "music-volume = 40", "jump = Space J"): "" or the problem.
+EMSCRIPTEN_KEEPALIVE const char* quill_set_setting(const char* line) {
+    const std::string wanted = line;
+    const std::string name = wanted.substr(0, wanted.find('='));
+    std::string text, kept;
+    std::istringstream lines(quill::formatSettings(page.settings()));
+    const auto word = [](const std::string& l) {
+        const std::size_t at = l.find_first_not_of(' '), end = l.find_first_of(" =", at);
+        return at == std::string::npos ? std::string() : l.substr(at, end - at);
+    };
+    for (std::string l; std::getline(lines, l);)
+        if (word(l) != word(name)) text += l + "\n";
+    return answer(useSettingsText(text + wanted + "\n"));
+}
+// The settings as JSON (settingsJson above).
+EMSCRIPTEN_KEEPALIVE const char* quill_settings_json() { return answer(settingsJson(page.settings())); }
+// Gives key `code` (quill_key_code; `alt`: with an Alt key) to action `name` (walk-left,
+// jump...) in place `slot` (past the last: one more key), taking it from the action that
+// had it: what to tell the player ("" nothing, "X moved from Use to Jump", or why not).
+EMSCRIPTEN_KEEPALIVE const char* quill_bind_key(const char* action, int slot, int code, int alt) {
+    const std::optional<quill::Action> a = quill::actionFromName(action);
+    if (!a || slot < 0) return answer("there is no action " + std::string(action));
+    quill::Settings s = page.settings();
+    std::string said = s.controls.bindKey(*a, static_cast<std::size_t>(slot), quill::KeyChord{code, alt != 0});
+    page.applySettings(s);
+    return answer(said);
+}
+// The same for a gamepad button by its place (PadSouth, PadStart, PadLeft...).
+EMSCRIPTEN_KEEPALIVE const char* quill_bind_button(const char* action, int slot, const char* button) {
+    const std::optional<quill::Action> a = quill::actionFromName(action);
+    const std::optional<quill::PadButton> b = quill::padButtonFromName(button);
+    if (!a || !b || slot < 0) return answer("there is no action " + std::string(action) + " or button " + button);
+    quill::Settings s = page.settings();
+    std::string said = s.controls.bindButton(*a, static_cast<std::size_t>(slot), *b);
+    page.applySettings(s);
+    return answer(said);
+}
+// Takes the key (or button) in place `slot` off action `name`.
+EMSCRIPTEN_KEEPALIVE void quill_clear_key(const char* action, int slot, int button) {
+    const std::optional<quill::Action> a = quill::actionFromName(action);
+    if (!a || slot < 0) return;
+    quill::Settings s = page.settings();
+    if (button != 0) s.controls.clearButton(*a, static_cast<std::size_t>(slot));
+    else s.controls.clearKey(*a, static_cast<std::size_t>(slot));
+    page.applySettings(s);
+}
+// The controls of a preset ("current", "left-handed", "one-handed-right"); 0 for no such.
+EMSCRIPTEN_KEEPALIVE int quill_use_preset(const char* name) {
+    const std::optional<quill::Preset> p = quill::presetFromName(name);
+    if (!p) return 0;
+    quill::Settings s = page.settings();
+    s.controls = quill::Controls::preset(*p);
+    page.applySettings(s);
+    return 1;
+}
+// The text the frame last shown shows, for the live region: {"speaker","text"} (speaker ""
+// for the screens, the help and the pause notice), or null when none shows.
+EMSCRIPTEN_KEEPALIVE const char* quill_caption() {
+    const std::optional<quill::Caption> c = page.caption();
+    if (!c) return "null";
+    return answer("{\"speaker\":" + quill::web::quoted(c->speaker) + ",\"text\":" + quill::web::quoted(c->text) + "}");
 }
 
 }  // extern "C"
