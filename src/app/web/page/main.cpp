@@ -3,6 +3,8 @@
 // page's address asks:
 //   --levels-link TEXT   the levels of a level link (#levels=TEXT) in place of the shipped ones
 //   --start-level N      play begins on level N (&start=N)
+//   --play-test          the level editor's play-test: play at once, the title and intro
+//                        skipped (&play=room)
 //   --replay FILE        a replay of a script (?replay=URL)
 //   --run TEXT           a run link's run (#run=TEXT), with its splits
 //   --trace              each frame's trace line on the console (&trace=1)
@@ -139,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_watch_route(int level, const char* script
 int main(int argc, char** argv) {
     std::string replayPath, levelsLink, runLink;
     int startLevel = 1;
-    bool trace = false, timer = false;
+    bool trace = false, timer = false, playTest = false;
     quill::GhostChoice ghost = quill::GhostChoice::None;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
             }
             startLevel = n[0] - '0';
         } else if (arg == "--trace") trace = true;
+        else if (arg == "--play-test") playTest = true;
         else if (arg == "--timer") timer = true;
     }
     page.useShippedLevels();
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     page.setStartLevel(startLevel);
+    page.setPlayTest(playTest);
     page.setTimer(timer);
     page.setGhost(ghost);
     page.setTrace(trace);
