@@ -44,7 +44,7 @@ export const redo = () => back(editor.redos, editor.undos, 2);
 
 // Puts a step's lines back (side 1) or again (2), at its level.
 function back(from, to, side) {
-  if (from.length === 0 || editor.stroke) return;
+  if (from.length === 0 || editor.stroke || editor.readOnly) return;
   const step = from[from.length - 1];
   const ok = fits(editor.text, step.lines, 3 - side);
   const opened = ok && openText(withChanges(editor.text, step.lines, side));

@@ -424,3 +424,5 @@ export const cellPoint = ([column, row]) => {
   const t = editor.kinds.tile;
   return clientPoint((column + 0.5) * t, (row + 0.5) * t);
 };
+// The page point of `who`'s handle.
+export const handlePoint = (who) => clientPoint(...handleOf(who));

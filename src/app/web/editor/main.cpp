@@ -123,17 +123,21 @@ const Settled& settledRoom(int level) {
     options.startLevel = level;
     quill::Simulation sim(options);
     sim.runFrames(1);
+    // At rest: still for two frames in a row (a landing undoes the move; the next frame's
+    // fall, the smallest there is, shows whether it lies on the ground or creeps on).
+    int still[3] = {0, 0, 0};
     for (int frame = 1; frame < kSettleFrames; ++frame) {
         const quill::GameState before = sim.state();
         sim.runFrames(1);
         const quill::GameState& now = sim.state();
-        const auto still = [](float y0, float y1, float vy) { return vy == 0 && y0 == y1; };
-        const auto gone = [](float y) { return y > kRoomBottom; };
-        const auto done = [&](float y0, float y1, float vy) { return still(y0, y1, vy) || gone(y1); };
-        if (done(before.stranger.y, now.stranger.y, now.stranger.vy) &&
-            done(before.actionItem.y, now.actionItem.y, now.actionItem.vy) &&
-            done(before.cat.y, now.cat.y, now.cat.vy) && frame > 2)
-            break;
+        const float was[3] = {before.stranger.y, before.actionItem.y, before.cat.y};
+        const float is[3] = {now.stranger.y, now.actionItem.y, now.cat.y};
+        bool resting = true;
+        for (int i = 0; i < 3; ++i) {
+            still[i] = was[i] == is[i] ? still[i] + 1 : 0;
+            resting = resting && (still[i] >= 2 || is[i] > kRoomBottom);
+        }
+        if (resting) break;
     }
     const quill::GameState& g = sim.state();
     settled.key = std::move(key);

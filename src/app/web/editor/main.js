@@ -147,7 +147,7 @@ startSolver();
 
 // For the tests: the editor's state, and a few of its questions.
 window.Editor = Object.assign(Object.create(editor), { problemBox, problemsShown, link: file.link,
-                                                      cellPoint: input.cellPoint });
+                                                      cellPoint: input.cellPoint, handlePoint: input.handlePoint });
 
 Object.assign(Module, {
   onRuntimeInitialized: () => {

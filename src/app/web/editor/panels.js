@@ -115,6 +115,7 @@ function lookButton(row, odd) {
 
 export function showControls() {
   const { kinds } = editor;
+  if (!editor.room) return;  // not yet opened
   const row = header('tileRow');
   for (const b of $('levels').children) {
     b.setAttribute('aria-pressed', String(Number(b.dataset.level) === editor.level));
