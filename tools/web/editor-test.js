@@ -10,7 +10,7 @@
 //
 // Run by ctest (tests/web, web.editor) with the built page and the native tools:
 //   QUILL_PAGE=BUILD/page QUILL_CHECK=build/quillibrant-check QUILL_SOLVE=build/quillibrant-solve \
-//     node tools/web/editor-test.js
+//     QUILL_SIM=build/quillibrant-sim node tools/web/editor-test.js
 // With QUILL_EDITOR_PICTURES=DIR it also saves the editor's pictures there (docs/editor).
 'use strict';
 const { test, before, after } = require('node:test');
@@ -22,14 +22,14 @@ const path = require('node:path');
 const { serve, launch, openPage } = require('./page.js');
 
 const ROOT = path.resolve(__dirname, '../..');
-const { QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_EDITOR_PICTURES } = process.env;
+const { QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_SIM, QUILL_EDITOR_PICTURES } = process.env;
 const SHIPPED = fs.readFileSync(path.join(ROOT, 'assets', 'level1.txt'), 'utf8');
 const FINISHED = /^Can be finished in (\d+) frames \(\d+\.\d\d s\)$/;
 
 let browser, host, scratch;
 
 before(async () => {
-  for (const [k, v] of Object.entries({ QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE }))
+  for (const [k, v] of Object.entries({ QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_SIM }))
     assert.ok(v && fs.existsSync(v), `${k} must name the built ${k.slice(6).toLowerCase()}`);
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quill-editor-test-'));
   host = await serve({ '/': QUILL_PAGE });
@@ -679,8 +679,16 @@ test('what tripped a maker: the tile kept after placing someone or Esc, a stroke
     assert.deepEqual((await state(page)).header.slice(7, 9), [column, 1], 'the cat moved');
     const rest = await page.evaluate(() => Editor.rest.cat);
     assert.equal(rest.x, column * 32);
-    assert.ok(Math.abs(rest.y - (floor - 1) * 32) < 1, `the cat rests on the tile below (row ${floor}): ${JSON.stringify(rest)}`);
+    assert.ok(Math.abs(rest.y - (floor - 1) * 32) < 3, `the cat rests on the tile below (row ${floor}): ${JSON.stringify(rest)}`);
     assert.equal(rest.out, false);
+    // Where the native game has the stranger, the item and the cat after 5 s of play.
+    const file = path.join(scratch, 'rest.txt');
+    fs.writeFileSync(file, (await state(page)).text);
+    fs.writeFileSync(`${file}.script`, 'frames 600\n');
+    const last = JSON.parse(execFileSync(QUILL_SIM, ['--levels', file, '--trace', `${file}.script`]).toString().trimEnd().split('\n').pop());
+    const rests = await page.evaluate(() => Editor.rest);
+    for (const who of ['stranger', 'item', 'cat'])
+      assert.deepEqual([rests[who].x, rests[who].y], [last[who].x, last[who].y], `the ${who} where the game has it`);
     // Nothing below: the stranger and the cat fall out of the room; the item stops at its
     // foot, as the game's props do.
     await page.click('#clear-room');

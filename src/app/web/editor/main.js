@@ -31,8 +31,8 @@ import { searchLonger, showRouteFrame, startSolver, stopSearch } from './verdict
 window.Quill = drawingCalls(roomDrawing);
 
 // The game's sprite sheet and font, decoded as the game page decodes them, from the files
-// the C++ names (the page asked for the sheet at once, with a preload link, and for the
-// font with its own style): the sheet (or {failed}), and the font's family (or null).
+// the C++ names: the sheet (or {failed}), and the font's family (or null). (No preload
+// link asks for them earlier: WebKit fetches a preloaded file a second time for fetch().)
 function loadAssets() {
   const sheet = fetch(versioned(editor.kinds.sprites)).then((r) => {
     if (!r.ok) throw new Error(`the server answered ${r.status}`);
