@@ -1,12 +1,16 @@
 // editor-test.js — the level editor's page (editor.html) in headless Chromium, driven as a
-// maker drives it: painting with the mouse and a finger, dragging the item, undo and redo
-// by keys and buttons, the live verdict after each change (and a change that ends a
-// search under way), the file downloaded and checked and solved by the native tools,
-// files and links the game cannot read refused with the work kept, the work kept over a
-// reload and a storage that refuses it said, the room played in the game's page in a
-// frame and left again, and the editor opened with no network after one visit. Prints
-// (never asserts) how long each shipped room's verdict takes, from its opening and from
-// an edit.
+// maker drives it (editor-driver.js): painting with the mouse and a finger, dragging the
+// item by its handle and the stranger and the cat with the Move tool, undo and redo by keys
+// and buttons, the live verdict after each change (and a change that ends a search under
+// way), the file downloaded and checked and solved by the native tools, files and links
+// the game cannot read refused with the work kept, the work kept over a reload and a
+// storage that refuses it said, the room play-tested in the game's page in a frame and
+// left again, the tools for areas (each one undo step), the tile kept after placing
+// someone, the stranger, the item and the cat where the native game lets them rest, "No
+// route found" and "Search longer", the route's slider, two tabs, a phone at 360 x 640 and
+// 390 x 844 (pinch, pan, a finger that scrolls or paints), and the editor opened with no
+// network after one visit. Prints (never asserts) how long each shipped room's verdict
+// takes, from its opening and from an edit.
 //
 // Run by ctest (tests/web, web.editor) with the built page and the native tools:
 //   QUILL_PAGE=BUILD/page QUILL_CHECK=build/quillibrant-check QUILL_SOLVE=build/quillibrant-solve \
@@ -20,6 +24,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { serve, launch, openPage } = require('./page.js');
+const { watchVerdict, state, settled, afterChange, cellPoint, drag, pickTile, pickTool, keys, goLevel, codeAt } =
+  require('./editor-driver.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 const { QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_SIM, QUILL_EDITOR_PICTURES } = process.env;
@@ -43,22 +49,6 @@ after(async () => {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Every change of the verdict, with when it showed (performance.now(), from the page's
-// navigation), kept in the page.
-const watchVerdict = (page) => page.evaluateOnNewDocument(() => {
-  window.verdictLog = [];
-  // When each press of a key, a button or a finger came.
-  window.inputs = [];
-  for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, (e) => window.inputs.push(e.timeStamp), true);
-  document.addEventListener('DOMContentLoaded', () => {
-    const v = document.getElementById('verdict');
-    if (!v) return;  // a frame of the page: the game's
-    new MutationObserver(() => {
-      window.verdictLog.push({ at: performance.now(), text: v.textContent, outcome: v.dataset.outcome });
-    }).observe(v, { attributes: true, childList: true, characterData: true, subtree: true });
-  });
-});
-
 // The editor in a fresh browser profile (no storage, no service worker from other tests),
 // at 1280 x 800 unless told; `body(page, record, context)` runs once its first verdict
 // shows.
@@ -80,57 +70,6 @@ async function withEditor(address, body, { viewport = { width: 1280, height: 800
     await context.close();
   }
 }
-
-const state = (page) => page.evaluate(() => ({
-  text: Editor.text, level: Editor.level, undos: Editor.undos.length, redos: Editor.redos.length,
-  verdict: document.getElementById('verdict').textContent, outcome: document.getElementById('verdict').dataset.outcome,
-  message: document.getElementById('message').hidden ? '' : document.getElementById('message').textContent,
-  header: Editor.room.header, codes: Editor.room.codes,
-}));
-
-// The verdict once no search is under way.
-async function settled(page, timeout = 30000) {
-  await page.waitForFunction(() => typeof Editor !== 'undefined' && Editor.room &&
-    !['searching', undefined].includes(document.getElementById('verdict').dataset.outcome), { timeout, polling: 20 });
-  return (await state(page)).verdict;
-}
-
-// Does `action`, and resolves to the verdict that shows after it and how long after the
-// action's first press (a key, a mouse button, a finger) the page had it showed.
-async function afterChange(page, action, timeout = 30000) {
-  const mark = await page.evaluate(() => { window.verdictLog.length = 0; return window.inputs.length; });
-  await action();
-  await page.waitForFunction(() => window.verdictLog.some((v) => v.outcome !== 'searching'), { timeout, polling: 10 });
-  const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
-  const pressed = await page.evaluate((n) => window.inputs[n], mark);
-  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed };
-}
-
-// The middle of a cell of the room as the view shows it, in the page's pixels.
-async function cellPoint(page, cell) {
-  const [x, y] = await page.evaluate((c) => Editor.cellPoint(c), cell);
-  return { x, y };
-}
-// A press at one cell, moved to another, let go there.
-async function drag(page, from, to) {
-  const a = await cellPoint(page, from), b = await cellPoint(page, to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 3 });
-  await page.mouse.up();
-}
-const pickTile = (page, code) => page.click(`#palette [data-code="${code}"]`);
-const pickTool = (page, tool) => page.click(`#toolbar [data-tool="${tool}"]`);
-// Keys pressed together: the last while the others are held.
-async function keys(page, ...held) {
-  const last = held.pop();
-  for (const k of held) await page.keyboard.down(k);
-  await page.keyboard.press(last);
-  for (const k of held.reverse()) await page.keyboard.up(k);
-}
-// Level n, by its key (Shift and the number).
-const goLevel = (page, n) => keys(page, 'Shift', `Digit${n}`);
-const codeAt = (s, [column, row]) => s.codes[row][column];
 
 async function picture(page, name) {
   if (!QUILL_EDITOR_PICTURES) return;

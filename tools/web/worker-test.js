@@ -95,7 +95,8 @@ test('a search asked to keep more states (the editor\'s "Search longer") searche
     // A room finished long before the bound: only the bound it was given is looked at.
     tooMany: await window.ask({ op: 'solve', levels: shipped, level: 2, maxStates: 1e12 }),
   }), wall.join('\n'), SHIPPED);
-  const native = (states) => execFileSync(QUILL_SOLVE, [file, '1', '--max-states', String(states)]).toString()
+  // (the native solver's status says no route was found: its line is what counts)
+  const native = (states) => spawnSync(QUILL_SOLVE, [file, '1', '--max-states', String(states)]).stdout.toString()
     .split('\n')[0].replace(/^# level \d+: /, '');
   assert.equal(results.own.outcome, 'none');
   assert.equal(results.fewer.verdict, native(5000));

@@ -65,7 +65,7 @@ export function build() {
     b.innerHTML = `<svg viewBox="0 0 24 24" aria-hidden="true"><path d="${ICONS[tool]}" fill="currentColor" fill-rule="evenodd"/></svg>`;
     b.append(name.split(' ')[0]);
     b.addEventListener('click', () => pickTool(tool));
-    $('toolbar').append(b);
+    $('toolbar').insertBefore(b, $('toolbar').querySelector('.zoom'));
   }
   kinds.codes.forEach(({ code, name }, n) => {
     const key = paletteKey(n);
@@ -127,7 +127,7 @@ export function showControls() {
   $('redo').disabled = ro || editor.redos.length === 0;
   $('zoom-in').disabled = editor.view.zoom >= mostZoom() - 1e-9;
   $('zoom-out').disabled = editor.view.zoom <= 1;
-  for (const b of $('toolbar').children) {
+  for (const b of $('toolbar').querySelectorAll('[data-tool]')) {
     b.setAttribute('aria-pressed', String(editor.tool === b.dataset.tool));
     b.disabled = ro && b.dataset.tool !== 'scroll';
   }
