@@ -802,8 +802,11 @@ test('a phone, 360 x 640 and 390 x 844: the tools and the palette beside the roo
       await touch('touchEnd', []);
       assert.equal((await state(page)).text, s.text, `${name}: the pinch painted nothing`);
       assert.doesNotMatch(await settled(page), /^Searching/);
+      // Zoomed out again, by the button.
+      while (!(await page.$eval('#zoom-out', (b) => b.disabled))) await page.tap('#zoom-out');
+      assert.equal(await page.evaluate(() => Editor.view.zoom), 1);
       if (viewport.width === 390) {
-        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.evaluate(() => { window.scrollTo(0, 0); document.getElementById('toolbar').scrollLeft = 0; });
         await picture(page, 'editor-390x844');
       }
     }, { viewport: { ...viewport, hasTouch: true, isMobile: true } });
