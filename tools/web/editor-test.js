@@ -682,11 +682,12 @@ test('a route found is stepped through: the slider moves Vodiv along it, frame b
   });
 });
 
-test('two tabs lose nothing: the second shows the work read-only and follows it, "Edit here instead" takes it over, a closed tab hands it on', async () => {
+test('two tabs lose nothing: the second shows the work read-only and follows it, "Edit here instead" takes it over (and opens the link it was given), a closed tab hands it on', async () => {
   const context = await browser.createBrowserContext();
+  const link = execFileSync(QUILL_CHECK, ['--link', path.join(ROOT, 'assets', 'level1.txt')]).toString().trim();
   try {
-    const open = async () => {
-      const { page, record } = await openPage(context, `${host.base}editor.html`, {
+    const open = async (address = '') => {
+      const { page, record } = await openPage(context, `${host.base}editor.html${address}`, {
         waitForGame: false, beforeLoad: async (p) => { await p.setViewport({ width: 1280, height: 800 }); await watchVerdict(p); } });
       await settled(page);
       return { page, record };
@@ -694,11 +695,14 @@ test('two tabs lose nothing: the second shows the work read-only and follows it,
     const a = await open();
     await pickTile(a.page, 2);
     await drag(a.page, [3, 2], [5, 2]);
-    const b = await open();
+    const b = await open(`#levels=${link}&level=2`);
     assert.equal(await b.page.evaluate(() => Editor.readOnly), true);
     assert.match(await b.page.$eval('#other-tab', (e) => (e.hidden ? '' : e.textContent)), /open in another tab, which edits this work.*Edit here instead/s);
     assert.equal((await state(b.page)).text, (await state(a.page)).text, 'the work as the first tab has it');
-    // Nothing the second does changes the work.
+    assert.match((await state(b.page)).message, /The level link waits/);
+    // Nothing the second does changes the work. (Each tab is brought to the front to be
+    // used, as a maker does: a tab behind another draws no frames for the mouse.)
+    await b.page.bringToFront();
     const seen = (await state(b.page)).text;
     await drag(b.page, [8, 2], [9, 2]);
     await b.page.keyboard.press('Delete');
@@ -706,28 +710,33 @@ test('two tabs lose nothing: the second shows the work read-only and follows it,
     assert.equal((await state(b.page)).text, seen);
     assert.equal(await b.page.$eval('#palette button', (e) => e.disabled), true);
     // The first tab's changes reach the second.
+    await a.page.bringToFront();
     await drag(a.page, [3, 3], [5, 3]);
     const edited = (await state(a.page)).text;
     await b.page.waitForFunction((t) => Editor.text === t, { timeout: 5000 }, edited);
-    // The second takes over: it edits, the first shows and follows it.
+    // The second takes over: it edits (the link it was given opened over the work, one
+    // more step), the first shows and follows it.
+    await b.page.bringToFront();
     await b.page.click('#edit-here');
     await b.page.waitForFunction(() => !Editor.readOnly, { timeout: 5000 });
     await a.page.waitForFunction(() => Editor.readOnly, { timeout: 5000 });
-    assert.equal((await state(b.page)).undos, 2, 'with the first tab\'s history');
+    let t = await state(b.page);
+    assert.deepEqual([t.text, t.level, t.undos], [SHIPPED, 2, 3], 'the link opened, over the first tab\'s history');
+    await a.page.waitForFunction((x) => Editor.text === x, { timeout: 5000 }, SHIPPED);
+    await b.page.click('#undo');
+    await a.page.waitForFunction((x) => Editor.text === x, { timeout: 5000 }, edited);
+    await b.page.click('#redo');
     await pickTile(b.page, 4);
     await drag(b.page, [3, 4], [5, 4]);
     const third = (await state(b.page)).text;
-    await a.page.waitForFunction((t) => Editor.text === t, { timeout: 5000 }, third);
-    await b.page.click('#undo');
-    await a.page.waitForFunction((t) => Editor.text === t, { timeout: 5000 }, edited);
-    await b.page.click('#redo');
+    await a.page.waitForFunction((x) => Editor.text === x, { timeout: 5000 }, third);
     // The second closed: the first edits again, with everything the second made.
     await b.page.close();
     await a.page.waitForFunction(() => !Editor.readOnly, { timeout: 5000 });
-    const s = await state(a.page);
-    assert.equal(s.text, third);
-    assert.equal(s.undos, 3);
-    assert.match(s.message, /has closed: you can edit it here now/);
+    t = await state(a.page);
+    assert.equal(t.text, third);
+    assert.equal(t.undos, 4);
+    assert.match(t.message, /has closed: you can edit it here now/);
     assert.deepEqual([...a.record.errors, ...b.record.errors], []);
   } finally {
     await context.close();

@@ -20,6 +20,10 @@ const EDITOR_FILES = '@EDITOR_FILES@';
 // Opens a level file (bytes, or text) as one change, which undo takes back; false (and
 // the reason said) when the game cannot read it, and then what was open stays.
 export function open(content, name, { level = null, quiet = false } = {}) {
+  if (editor.readOnly) {
+    say(`${name.startsWith('the ') ? `T${name.slice(1)}` : name} is not opened: another tab edits this work, and this one only shows it ("Edit here instead" first).`);
+    return false;
+  }
   const bytes = typeof content === 'string' ? new TextEncoder().encode(content) : content;
   const before = editor.text;
   const opened = openBytes(bytes);
@@ -85,6 +89,10 @@ function openLink(link, level) {
 export function openFromAddress() {
   const at = new URLSearchParams(location.hash.slice(1));
   if (!at.has('levels')) return null;
+  if (editor.readOnly) {
+    say('The level link waits: another tab edits this work, and this one only shows it. "Edit here instead" opens the link over the work.', false);
+    return null;
+  }
   try { history.replaceState(null, '', location.pathname + location.search); } catch { /* kept as it is */ }
   return openLink(at.get('levels'), Number(at.get('level') || 1));
 }

@@ -129,7 +129,7 @@ async function start() {
     say('The work kept in this browser cannot be read; the shipped levels are open instead.');
   }
   fit();
-  if (!editor.readOnly && file.openFromAddress()) {
+  if (file.openFromAddress()) {
     // opened over the work
   } else if (editor.text) {
     changed();

@@ -22,7 +22,6 @@ const HAND_OVER_WAIT_MS = 1500;  // how long a tab taking over waits for the oth
 const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('quillibrant.editor') : null;
 let waiting = null;     // the queued request for the lock of a read-only tab: its AbortController
 let handedOver = null;  // resolves when the tab that edited has kept its work
-let linkWaiting = false;  // a level link in the address, opened when this tab edits
 
 // Whether this tab edits; called once at start-up, before the work is opened.
 export async function start() {
@@ -33,7 +32,6 @@ export async function start() {
   if (!navigator.locks || !storage.set(`${LOCK}.probe`, '1')) return;
   if (!(await lock({ ifAvailable: true }))) {
     editor.readOnly = true;
-    linkWaiting = new URLSearchParams(location.hash.slice(1)).has('levels');
     showReadOnly('The editor is open in another tab, which edits this work: this tab shows it as it changes.');
     queue();
   }
@@ -95,10 +93,7 @@ function becomeEditor() {
   editor.readOnly = false;
   $('other-tab').hidden = true;
   follow();
-  if (linkWaiting) {
-    linkWaiting = false;
-    openFromAddress();
-  }
+  openFromAddress();  // a level link waiting in the address
   showControls();
 }
 

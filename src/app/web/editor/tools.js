@@ -61,7 +61,7 @@ export function clearRoom() {
 // `to`, which is then shown; undo puts `to` back.
 export function copyRoom(to) {
   drop();
-  if (to === editor.level) return;
+  if (to === editor.level || editor.readOnly) return;
   const from = editor.level, room = editor.room;
   const before = editor.text;
   room.header.forEach((value, field) => setHeader(to, editor.kinds.header[field], value));
