@@ -4,8 +4,9 @@
 # room, and, in a real window under a virtual X
 # server of its own, the frame pacing, the start-up time and the peak memory, each
 # beside its yardstick (the frame pacing also with another process keeping a core busy),
-# the web page's figures (bench/web.sh) and the community server's (bench/server.sh). It
-# closes with one table of every figure beside its goal. Figures only: nothing here passes or fails
+# the web page's and the level editor's figures (bench/web.sh) and the community server's
+# (bench/server.sh). It closes with one table of every figure beside its goal. Figures
+# only: nothing here passes or fails
 # on a number.
 #
 #   bench/run.sh [BUILD_DIR]      (default: build-bench, next to build/)
@@ -104,7 +105,7 @@ for level in 1 2 3 4 5; do
 done
 echo
 
-echo "Web page (bench/web.sh)"
+echo "Web page and level editor (bench/web.sh)"
 bench/web.sh "$build-web" | keep_figures || echo "  bench/web.sh failed"
 echo
 echo "Community server (bench/server.sh)"

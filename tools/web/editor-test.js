@@ -1,16 +1,20 @@
 // editor-test.js — the level editor's page (editor.html) in headless Chromium, driven as a
-// maker drives it: painting with the mouse and a finger, dragging the item, undo and redo
-// by keys and buttons, the live verdict after each change (and a change that ends a
-// search under way), the file downloaded and checked and solved by the native tools,
-// files and links the game cannot read refused with the work kept, the work kept over a
-// reload and a storage that refuses it said, the room played in the game's page in a
-// frame and left again, and the editor opened with no network after one visit. Prints
-// (never asserts) how long each shipped room's verdict takes, from its opening and from
-// an edit.
+// maker drives it (editor-driver.js): painting with the mouse and a finger, dragging the
+// item by its handle and the stranger and the cat with the Move tool, undo and redo by keys
+// and buttons, the live verdict after each change (and a change that ends a search under
+// way), the file downloaded and checked and solved by the native tools, files and links
+// the game cannot read refused with the work kept, the work kept over a reload and a
+// storage that refuses it said, the room play-tested in the game's page in a frame and
+// left again, the tools for areas (each one undo step), the tile kept after placing
+// someone, the stranger, the item and the cat where the native game lets them rest, "No
+// route found" and "Search longer", the route's slider, two tabs, a phone at 360 x 640 and
+// 390 x 844 (pinch, pan, a finger that scrolls or paints), and the editor opened with no
+// network after one visit. Prints (never asserts) how long each shipped room's verdict
+// takes, from its opening and from an edit.
 //
 // Run by ctest (tests/web, web.editor) with the built page and the native tools:
 //   QUILL_PAGE=BUILD/page QUILL_CHECK=build/quillibrant-check QUILL_SOLVE=build/quillibrant-solve \
-//     node tools/web/editor-test.js
+//     QUILL_SIM=build/quillibrant-sim node tools/web/editor-test.js
 // With QUILL_EDITOR_PICTURES=DIR it also saves the editor's pictures there (docs/editor).
 'use strict';
 const { test, before, after } = require('node:test');
@@ -20,16 +24,18 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { serve, launch, openPage } = require('./page.js');
+const { watchVerdict, state, settled, afterChange, cellPoint, drag, pickTile, pickTool, keys, goLevel, codeAt } =
+  require('./editor-driver.js');
 
 const ROOT = path.resolve(__dirname, '../..');
-const { QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_EDITOR_PICTURES } = process.env;
+const { QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_SIM, QUILL_EDITOR_PICTURES } = process.env;
 const SHIPPED = fs.readFileSync(path.join(ROOT, 'assets', 'level1.txt'), 'utf8');
 const FINISHED = /^Can be finished in (\d+) frames \(\d+\.\d\d s\)$/;
 
 let browser, host, scratch;
 
 before(async () => {
-  for (const [k, v] of Object.entries({ QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE }))
+  for (const [k, v] of Object.entries({ QUILL_PAGE, QUILL_CHECK, QUILL_SOLVE, QUILL_SIM }))
     assert.ok(v && fs.existsSync(v), `${k} must name the built ${k.slice(6).toLowerCase()}`);
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quill-editor-test-'));
   host = await serve({ '/': QUILL_PAGE });
@@ -42,22 +48,6 @@ after(async () => {
 });
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Every change of the verdict, with when it showed (performance.now(), from the page's
-// navigation), kept in the page.
-const watchVerdict = (page) => page.evaluateOnNewDocument(() => {
-  window.verdictLog = [];
-  // When each press of a key, a button or a finger came.
-  window.inputs = [];
-  for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, (e) => window.inputs.push(e.timeStamp), true);
-  document.addEventListener('DOMContentLoaded', () => {
-    const v = document.getElementById('verdict');
-    if (!v) return;  // a frame of the page: the game's
-    new MutationObserver(() => {
-      window.verdictLog.push({ at: performance.now(), text: v.textContent, outcome: v.dataset.outcome });
-    }).observe(v, { attributes: true, childList: true, characterData: true, subtree: true });
-  });
-});
 
 // The editor in a fresh browser profile (no storage, no service worker from other tests),
 // at 1280 x 800 unless told; `body(page, record, context)` runs once its first verdict
@@ -80,47 +70,6 @@ async function withEditor(address, body, { viewport = { width: 1280, height: 800
     await context.close();
   }
 }
-
-const state = (page) => page.evaluate(() => ({
-  text: Editor.text, level: Editor.level, undos: Editor.undos.length, redos: Editor.redos.length,
-  verdict: document.getElementById('verdict').textContent, outcome: document.getElementById('verdict').dataset.outcome,
-  message: document.getElementById('message').hidden ? '' : document.getElementById('message').textContent,
-  header: Editor.room.header, codes: Editor.room.codes,
-}));
-
-// The verdict once no search is under way.
-async function settled(page, timeout = 30000) {
-  await page.waitForFunction(() => typeof Editor !== 'undefined' && Editor.room &&
-    !['searching', undefined].includes(document.getElementById('verdict').dataset.outcome), { timeout, polling: 20 });
-  return (await state(page)).verdict;
-}
-
-// Does `action`, and resolves to the verdict that shows after it and how long after the
-// action's first press (a key, a mouse button, a finger) the page had it showed.
-async function afterChange(page, action, timeout = 30000) {
-  const mark = await page.evaluate(() => { window.verdictLog.length = 0; return window.inputs.length; });
-  await action();
-  await page.waitForFunction(() => window.verdictLog.some((v) => v.outcome !== 'searching'), { timeout, polling: 10 });
-  const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
-  const pressed = await page.evaluate((n) => window.inputs[n], mark);
-  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed };
-}
-
-// The middle of a cell of the room, in the page's pixels.
-async function cellPoint(page, [column, row]) {
-  const box = await (await page.$('#over')).boundingBox();
-  return { x: box.x + (column + 0.5) * box.width / 20, y: box.y + (row + 0.5) * box.height / 12 };
-}
-// A press at one cell, moved to another, let go there.
-async function drag(page, from, to) {
-  const a = await cellPoint(page, from), b = await cellPoint(page, to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 3 });
-  await page.mouse.up();
-}
-const pickTile = (page, code) => page.click(`#tools [data-code="${code}"]`);
-const codeAt = (s, [column, row]) => s.codes[row][column];
 
 async function picture(page, name) {
   if (!QUILL_EDITOR_PICTURES) return;
@@ -153,18 +102,12 @@ test('a wall painted across the only way stops the room within 2 s; undo and red
     assert.equal(undone.verdict, start.verdict, 'Ctrl+Z: the same frame count again');
     assert.equal((await state(page)).text, SHIPPED);
 
-    const keys = async (...held) => {
-      const last = held.pop();
-      for (const k of held) await page.keyboard.down(k);
-      await page.keyboard.press(last);
-      for (const k of held.reverse()) await page.keyboard.up(k);
-    };
-    await keys('Control', 'Shift', 'Z');
+    await keys(page, 'Control', 'Shift', 'Z');
     assert.equal((await state(page)).text, wall.text, 'Ctrl+Shift+Z redoes');
     assert.equal(await settled(page), walled.verdict);
     await page.click('#undo');
     assert.equal((await state(page)).text, SHIPPED, 'the Undo button');
-    await keys('Control', 'y');
+    await keys(page, 'Control', 'y');
     assert.equal((await state(page)).text, wall.text, 'Ctrl+Y redoes');
     await page.click('#undo');
     await page.click('#redo');
@@ -190,8 +133,16 @@ test('the item dragged out of Vodiv\'s reach: the verdict says so, and the goal 
   await withEditor('', async (page) => {
     const before = await state(page);
     const item = [before.header[5], before.header[6]];
-    // Into the window of the house at the room's left, walled in on every side.
-    const moved = await afterChange(page, () => drag(page, item, [1, 10]));
+    // Into the window of the house at the room's left, walled in on every side: dragged
+    // by its handle (the dot at its placed cell's corner), the brush still in hand.
+    const handle = await page.evaluate(() => Editor.handlePoint('item'));
+    const to = await cellPoint(page, [1, 10]);
+    const moved = await afterChange(page, async () => {
+      await page.mouse.move(...handle);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 3 });
+      await page.mouse.up();
+    });
     const s = await state(page);
     assert.deepEqual([s.header[5], s.header[6]], [1, 10]);
     assert.equal(s.text.split('\n').slice(1).join('\n'), SHIPPED.split('\n').slice(1).join('\n'), 'only the header changed');
@@ -207,6 +158,7 @@ test('a checker\'s problem in the room takes the verdict\'s place, on its cell a
     const start = await state(page);
     // The stranger dragged into the floor.
     const stranger = [start.header[3], start.header[4]];
+    await pickTool(page, 'move');
     const inFloor = await afterChange(page, () => drag(page, stranger, [stranger[0], 11]));
     assert.match(inFloor.verdict, new RegExp(`^level 1: the stranger at \\(${stranger[0]}, 11\\) stands inside a solid tile \\(code 0 at line 13, column \\d+\\)$`));
     assert.equal(inFloor.outcome, 'problem');
@@ -258,12 +210,13 @@ test('a change while a search runs ends it; the search shows its progress and th
 test('the download is the file the game reads: the native checker accepts it, the native solver agrees, and it reopens', async () => {
   await withEditor('', async (page) => {
     // Level 2, changed: a decoration in its sky and the cat moved.
-    await page.keyboard.press('2');
+    await goLevel(page, 2);
     await settled(page);
     const s0 = await state(page);
     const sky = [...Array(20).keys()].reverse().map((c) => [c, 0]).find((at) => codeAt(s0, at) === 1);
     await pickTile(page, 5);
     await drag(page, sky, sky);
+    await pickTool(page, 'move');
     await drag(page, [s0.header[7], s0.header[8]], [s0.header[7] - 2, s0.header[8]]);
     const verdict = await settled(page);
     assert.match(verdict, FINISHED);
@@ -301,7 +254,7 @@ test('a reload keeps the work and its history; a storage that is full or forbidd
   await withEditor('', async (page) => {
     await pickTile(page, 2);
     await drag(page, [3, 2], [5, 2]);
-    await page.keyboard.press('3');
+    await goLevel(page, 3);
     await settled(page);
     const before = await state(page);
     assert.equal(before.undos, 1);
@@ -401,7 +354,7 @@ test('files: any file the game reads opens with its problems on their cells; one
       });
       assert.match(s.message, new RegExp(`^Opened two-levels\\.txt: ${native.length} problems in it`));
       // The bad number's problem is on its cell of level 2.
-      await page.keyboard.press('2');
+      await goLevel(page, 2);
       await settled(page);
       const box = await page.evaluate(() => Editor.problemsShown().filter((p) => p.level === 2).map((p) => Editor.problemBox(p)));
       assert.deepEqual(box, [[3, 2, 1, 1]]);
@@ -475,7 +428,7 @@ test('level links: one opens at its level (and a reload keeps the work, not the 
 
 test('play: P opens the room in the game page in a frame; the game page\'s leave message, or the button, comes back to the editor as it was', async () => {
   await withEditor('', async (page) => {
-    await page.keyboard.press('4');
+    await goLevel(page, 4);
     await settled(page);
     await pickTile(page, 4);
     await page.click('#place-cat');
@@ -486,7 +439,7 @@ test('play: P opens the room in the game page in a frame; the game page\'s leave
     await page.keyboard.press('p');
     await page.waitForFunction(() => !document.getElementById('play').hidden);
     const src = await page.$eval('#play-frame', (f) => f.src);
-    assert.equal(src, `${host.base}index.html#levels=${link}&start=4`);
+    assert.equal(src, `${host.base}index.html#levels=${link}&start=4&play=room`);
     const file = path.join(scratch, 'played.txt');
     fs.writeFileSync(file, before.text);
     const nativeLink = execFileSync(QUILL_CHECK, ['--link', file]).toString().trim();
@@ -496,6 +449,10 @@ test('play: P opens the room in the game page in a frame; the game page\'s leave
     const gameRuns = () => frame.waitForFunction(() => typeof Quill !== 'undefined' && Quill.stepsRun > 0,
                                                  { polling: 50, timeout: 60000 });
     await gameRuns();
+    // A play-test: in the room at once, the title and intro skipped.
+    const first = await frame.evaluate(() => Quill.status());
+    assert.deepEqual([first.screen, first.level], ['play', 4], JSON.stringify(first));
+    assert.ok(first.steps < 240, `in the room within 2 s of the game's start (${first.steps} steps)`);
     // A leave message from anywhere but the game's frame is not the game's.
     await page.evaluate(() => window.postMessage({ quillibrant: 'leave' }, '*'));
     await sleep(200);
@@ -525,29 +482,344 @@ test('play: P opens the room in the game page in a frame; the game page\'s leave
   }, { fine: /^request failed: .* \(net::ERR_ABORTED\)$/ });  // what the game still loaded as it was left
 });
 
-test('a phone: the room fits the screen, paints by touch, and nothing is wider than the screen', async () => {
+test('tools for areas, each one undo step: clear, rectangle, outline, fill, pick, select, copy, paste, move, cut, delete, a room copied to another level; the palette\'s keys', async () => {
   await withEditor('', async (page) => {
-    const fit = await page.evaluate(() => {
-      const r = document.getElementById('over').getBoundingClientRect();
-      return { left: r.left, right: r.right, width: r.width, height: r.height, inner: innerWidth,
-               scroll: document.documentElement.scrollWidth };
-    });
-    assert.ok(fit.left >= 0 && fit.right <= fit.inner, JSON.stringify(fit));
-    assert.ok(fit.scroll <= fit.inner, `nothing wider than the screen: ${JSON.stringify(fit)}`);
-    assert.ok(Math.abs(fit.width / fit.height - 5 / 3) < 0.01);
-    await page.tap(`#tools [data-code="0"]`);
-    const a = await cellPoint(page, [6, 6]), b = await cellPoint(page, [9, 6]);
-    await page.touchscreen.touchStart(a.x, a.y);
-    await page.touchscreen.touchMove((a.x + b.x) / 2, a.y);
-    await page.touchscreen.touchMove(b.x, b.y);
-    await page.touchscreen.touchEnd();
+    const start = await state(page);
+    const codes = await page.evaluate(() => Editor.kinds.codes.map((c) => c.code));
+    const every = (s, test) => s.codes.every((row, r) => row.every((code, c) => test(code, c, r)));
+    let undos = 0;
+    const step = async (what) => {
+      const s = await state(page);
+      assert.equal(s.undos, ++undos, `${what}: one undo step`);
+      return s;
+    };
+    await page.click('#clear-room');
+    let s = await step('Clear room');
+    assert.ok(every(s, (code) => code === 1), 'every tile background');
+    assert.deepEqual(s.header, start.header, 'the room\'s look and its people stay');
+    // The number keys pick the palette's entries in the order it shows them.
+    for (const [key, n] of [['1', 0], ['3', 2], ['4', 3], ['7', 6]]) {
+      await page.keyboard.press(key);
+      assert.equal(await page.evaluate(() => Editor.code), codes[n], `key ${key}: the palette's entry ${n + 1}`);
+    }
+    await page.keyboard.press('1');
+    await page.keyboard.press('r');
+    await drag(page, [0, 10], [19, 11]);
+    s = await step('a rectangle');
+    assert.ok(every(s, (code, c, r) => code === (r >= 10 ? 0 : 1)), 'the floor, two rows');
+    await page.keyboard.press('2');  // the palette's second: the wall
+    await pickTool(page, 'outline');
+    await drag(page, [6, 5], [3, 2]);
+    s = await step('an outline');
+    const inBox = (c, r) => c >= 3 && c <= 6 && r >= 2 && r <= 5;
+    const edge = (c, r) => inBox(c, r) && (c === 3 || c === 6 || r === 2 || r === 5);
+    assert.ok(every(s, (code, c, r) => code === (edge(c, r) ? 2 : r >= 10 ? 0 : 1)), 'its border only');
+    await page.keyboard.press('5');
+    await page.keyboard.press('f');
+    await drag(page, [4, 3], [4, 3]);
+    s = await step('a fill');
+    assert.ok(every(s, (code, c, r) => code === (edge(c, r) ? 2 : inBox(c, r) ? codes[4] : r >= 10 ? 0 : 1)),
+              'the inside of the outline, nothing past its walls');
+    // The tile under the pointer: right-click, Alt+click.
+    const floor = await cellPoint(page, [0, 11]);
+    await page.mouse.click(floor.x, floor.y, { button: 'right' });
+    assert.equal(await page.evaluate(() => Editor.code), 0, 'right-click picks the floor');
+    await page.keyboard.down('Alt');
+    await drag(page, [3, 2], [3, 2]);
+    await page.keyboard.up('Alt');
+    assert.equal(await page.evaluate(() => Editor.code), 2, 'Alt+click picks the wall');
+    assert.equal((await state(page)).undos, undos, 'picking changes nothing');
+
+    // A block: selected, copied, pasted, moved with the arrows, dropped with Esc.
+    const box = (await state(page)).codes.slice(2, 6).map((row) => row.slice(3, 7));
+    await page.keyboard.press('s');
+    await drag(page, [3, 2], [6, 5]);
+    await page.focus('#over');
+    await keys(page, 'Control', 'c');
+    await keys(page, 'Control', 'v');
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    s = await step('a block pasted and moved');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => Editor.floating), null, 'Esc drops it');
+    s = await state(page);
+    assert.equal(s.undos, undos, 'dropping adds no step');
+    assert.deepEqual(s.codes.slice(3, 7).map((row) => row.slice(8, 12)), box, 'the block where it was moved');
+    assert.deepEqual(s.codes.slice(2, 6).map((row) => row.slice(3, 7)), box, 'the copy left where it was');
+    assert.deepEqual(await page.evaluate(() => Editor.selection), { x: 8, y: 3, w: 4, h: 4 }, 'what it covers is selected');
+    // Cut: the selection to background, and the block to paste again.
+    await keys(page, 'Control', 'x');
+    s = await step('a cut');
+    assert.ok(s.codes.slice(3, 7).every((row) => row.slice(8, 12).every((code) => code === 1)));
+    // A selection dragged: the block goes, background stays behind.
+    await drag(page, [3, 2], [6, 5]);
+    await drag(page, [4, 3], [14, 3]);
+    await page.keyboard.press('Enter');
+    s = await step('a block dragged');
+    assert.deepEqual(s.codes.slice(2, 6).map((row) => row.slice(13, 17)), box);
+    assert.ok(s.codes.slice(2, 6).every((row) => row.slice(3, 7).every((code) => code === 1)), 'background left behind');
+    await page.keyboard.press('Delete');
+    s = await step('Delete');
+    assert.ok(every(s, (code, c, r) => code === (r >= 10 ? 0 : 1)), 'the block cleared');
+    // Ctrl+A and Ctrl+V: the cut block pasted at the top-left of a whole-room selection.
+    await page.focus('#over');
+    await keys(page, 'Control', 'a');
+    assert.deepEqual(await page.evaluate(() => Editor.selection), { x: 0, y: 0, w: 20, h: 12 });
+    await keys(page, 'Control', 'v');
+    await page.keyboard.press('Escape');
+    s = await step('a paste');
+    assert.deepEqual(s.codes.slice(0, 4).map((row) => row.slice(0, 4)), box);
+
+    // The room copied to level 3: shown there; undo puts level 3 back.
+    const made = s;
+    await page.select('#copy-to', '3');
+    s = await step('a room copied');
+    assert.equal(s.level, 3);
+    assert.deepEqual([s.header, s.codes], [made.header, made.codes]);
+    assert.equal(await page.$eval('#copy-to', (e) => e.value), '', 'the list back to its prompt');
+    await page.click('#undo');
+    s = await state(page);
+    assert.equal(s.text.split('\n').slice(26, 39).join('\n'), SHIPPED.split('\n').slice(26, 39).join('\n'), 'level 3 as it was');
+    // Every step undone, one at a time, to the shipped levels.
+    for (let n = undos - 1; n > 0; --n) await page.click('#undo');
+    s = await state(page);
+    assert.equal(s.text, SHIPPED);
+    assert.equal(s.undos, 0);
+    assert.equal(await settled(page), start.verdict);
+  });
+});
+
+test('what tripped a maker: the tile kept after placing someone or Esc, a stroke on someone paints, and each is drawn where the game lets it rest', async () => {
+  await withEditor('', async (page) => {
+    const start = await state(page);
+    await pickTile(page, 0);
+    await page.click('#place-cat');
+    await drag(page, [9, 10], [9, 10]);
+    assert.deepEqual((await state(page)).header.slice(7, 9), [9, 10], 'the cat placed');
+    assert.deepEqual(await page.evaluate(() => [Editor.tool, Editor.code]), ['paint', 0], 'back to painting the ground');
+    await page.click('#place-stranger');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await page.evaluate(() => [Editor.tool, Editor.code]), ['paint', 0], 'Esc: the ground still');
+    await drag(page, [19, 0], [19, 0]);
+    assert.equal(codeAt(await state(page), [19, 0]), 0, 'painted with the ground');
+    // A stroke that starts on the stranger paints, and leaves the stranger be.
+    const stranger = [start.header[3], start.header[4]];
+    await pickTile(page, 4);
+    await drag(page, stranger, [stranger[0] + 2, stranger[1]]);
     const s = await state(page);
-    for (let c = 6; c <= 9; ++c) assert.equal(codeAt(s, [c, 6]), 0, `column ${c} painted by the finger`);
-    assert.equal(s.undos, 1);
-    assert.doesNotMatch(await settled(page), /^Searching/);
-    await page.evaluate(() => window.scrollTo(0, 0));
-    await picture(page, 'editor-390x844');
-  }, { viewport: { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true } });
+    assert.deepEqual(s.header.slice(3, 5), stranger, 'the stranger stays');
+    for (let c = 0; c <= 2; ++c) assert.equal(codeAt(s, [stranger[0] + c, stranger[1]]), 4, `column ${stranger[0] + c} painted`);
+
+    // Placed in the air, the cat is drawn where it lands; over nothing solid, it falls out.
+    const column = 9;
+    const floor = s.codes.findIndex((row, r) => r > 1 && (row[column] === 0 || row[column] === 2));
+    await pickTool(page, 'move');
+    await drag(page, [9, 10], [column, 1]);
+    assert.deepEqual((await state(page)).header.slice(7, 9), [column, 1], 'the cat moved');
+    const rest = await page.evaluate(() => Editor.rest.cat);
+    assert.equal(rest.x, column * 32);
+    assert.ok(Math.abs(rest.y - (floor - 1) * 32) < 3, `the cat rests on the tile below (row ${floor}): ${JSON.stringify(rest)}`);
+    assert.equal(rest.out, false);
+    // Where the native game has the stranger, the item and the cat after 5 s of play.
+    const file = path.join(scratch, 'rest.txt');
+    fs.writeFileSync(file, (await state(page)).text);
+    fs.writeFileSync(`${file}.script`, 'frames 600\n');
+    const last = JSON.parse(execFileSync(QUILL_SIM, ['--levels', file, '--trace', `${file}.script`]).toString().trimEnd().split('\n').pop());
+    const rests = await page.evaluate(() => Editor.rest);
+    for (const who of ['stranger', 'item', 'cat'])
+      assert.deepEqual([rests[who].x, rests[who].y], [last[who].x, last[who].y], `the ${who} where the game has it`);
+    // Nothing below: the stranger and the cat fall out of the room; the item stops at its
+    // foot, as the game's props do.
+    await page.click('#clear-room');
+    const out = await page.evaluate(() => Editor.rest);
+    assert.deepEqual([out.stranger.out, out.item.out, out.cat.out], [true, false, true], JSON.stringify(out));
+    assert.ok(Math.abs(out.item.y - 11 * 32) < 1, `the item on the room's foot: ${out.item.y}`);
+  });
+});
+
+test('"No route found" says it is no proof; "Search longer" searches ten times the bound with its progress, and stops when asked', async () => {
+  await withEditor('', async (page) => {
+    await pickTile(page, 2);
+    await pickTool(page, 'rect');
+    const walled = await afterChange(page, () => drag(page, [12, 7], [12, 10]));
+    assert.equal(walled.verdict, 'No route found: searched 300000 states');
+    assert.match(await page.$eval('#not-proof', (e) => e.textContent), /^This is no proof that the room cannot be finished: the search stopped at its bound of 300,000 states/);
+    assert.equal(await page.$eval('#search-longer', (e) => e.textContent), 'Search longer (up to 3,000,000 states)');
+    await page.click('#search-longer');
+    await page.waitForFunction(() => /of 3,000,000 states searched so far/.test(document.getElementById('progress').textContent),
+                               { timeout: 30000, polling: 20 });
+    assert.equal((await state(page)).verdict, 'Searching longer, up to 3,000,000 states…');
+    assert.ok(await page.$eval('#search-progress', (e) => !e.hidden && e.value > 0));
+    await page.click('#search-cancel');
+    assert.equal((await state(page)).verdict, walled.verdict, 'stopped: the verdict it had');
+    assert.equal(await page.$eval('#search-longer', (e) => e.hidden), false, 'and "Search longer" offered again');
+  });
+});
+
+test('a route found is stepped through: the slider moves Vodiv along it, frame by frame', async () => {
+  await withEditor('', async (page) => {
+    const route = await page.evaluate(() => Editor.result.route);
+    assert.equal(route.cells.length, route.path.length);
+    assert.equal(await page.$eval('#route', (e) => e.hidden), false);
+    const at = async (n) => {
+      await page.$eval('#route-frame', (e, v) => { e.value = String(v); e.dispatchEvent(new Event('input')); }, n);
+      return page.evaluate(() => ({ frame: Editor.routeFrame, says: document.getElementById('route-at').textContent }));
+    };
+    const n = Math.floor(route.path.length / 2);
+    assert.deepEqual(await at(n), { frame: n, says: `frame ${2 * n + 1} of ${route.path.length * 2}` });
+    // Vodiv drawn over the room where the route has him: the marks' pixels there change.
+    const drawn = () => page.evaluate(([x, y]) => {
+      const c = document.getElementById('over');
+      const k = c.width / 640;
+      const d = c.getContext('2d').getImageData(Math.round((x + 8) * k), Math.round((y + 8) * k), Math.round(16 * k), Math.round(16 * k)).data;
+      let sum = 0;
+      for (let i = 3; i < d.length; i += 4) sum += d[i];
+      return sum;
+    }, route.path[n]);
+    const withVodiv = await drawn();
+    await at(0);
+    assert.ok(withVodiv > (await drawn()) + 1000, 'Vodiv is drawn at the slider\'s frame');
+  });
+});
+
+test('two tabs lose nothing: the second shows the work read-only and follows it, "Edit here instead" takes it over (and opens the link it was given), a closed tab hands it on', async () => {
+  const context = await browser.createBrowserContext();
+  const link = execFileSync(QUILL_CHECK, ['--link', path.join(ROOT, 'assets', 'level1.txt')]).toString().trim();
+  try {
+    const open = async (address = '') => {
+      const { page, record } = await openPage(context, `${host.base}editor.html${address}`, {
+        waitForGame: false, beforeLoad: async (p) => { await p.setViewport({ width: 1280, height: 800 }); await watchVerdict(p); } });
+      await settled(page);
+      return { page, record };
+    };
+    const a = await open();
+    await pickTile(a.page, 2);
+    await drag(a.page, [3, 2], [5, 2]);
+    const b = await open(`#levels=${link}&level=2`);
+    assert.equal(await b.page.evaluate(() => Editor.readOnly), true);
+    assert.match(await b.page.$eval('#other-tab', (e) => (e.hidden ? '' : e.textContent)), /open in another tab, which edits this work.*Edit here instead/s);
+    assert.equal((await state(b.page)).text, (await state(a.page)).text, 'the work as the first tab has it');
+    assert.match((await state(b.page)).message, /The level link waits/);
+    // Nothing the second does changes the work. (Each tab is brought to the front to be
+    // used, as a maker does: a tab behind another draws no frames for the mouse.)
+    await b.page.bringToFront();
+    const seen = (await state(b.page)).text;
+    await drag(b.page, [8, 2], [9, 2]);
+    await b.page.keyboard.press('Delete');
+    await keys(b.page, 'Control', 'z');
+    assert.equal((await state(b.page)).text, seen);
+    assert.equal(await b.page.$eval('#palette button', (e) => e.disabled), true);
+    // The first tab's changes reach the second.
+    await a.page.bringToFront();
+    await drag(a.page, [3, 3], [5, 3]);
+    const edited = (await state(a.page)).text;
+    await b.page.waitForFunction((t) => Editor.text === t, { timeout: 5000 }, edited);
+    // The second takes over: it edits (the link it was given opened over the work, one
+    // more step), the first shows and follows it.
+    await b.page.bringToFront();
+    await b.page.click('#edit-here');
+    await b.page.waitForFunction(() => !Editor.readOnly, { timeout: 5000 });
+    await a.page.waitForFunction(() => Editor.readOnly, { timeout: 5000 });
+    let t = await state(b.page);
+    assert.deepEqual([t.text, t.level, t.undos], [SHIPPED, 2, 3], 'the link opened, over the first tab\'s history');
+    await a.page.waitForFunction((x) => Editor.text === x, { timeout: 5000 }, SHIPPED);
+    await b.page.click('#undo');
+    await a.page.waitForFunction((x) => Editor.text === x, { timeout: 5000 }, edited);
+    await b.page.click('#redo');
+    await pickTile(b.page, 4);
+    await drag(b.page, [3, 4], [5, 4]);
+    const third = (await state(b.page)).text;
+    await a.page.waitForFunction((x) => Editor.text === x, { timeout: 5000 }, third);
+    // The second closed: the first edits again, with everything the second made.
+    await b.page.close();
+    await a.page.waitForFunction(() => !Editor.readOnly, { timeout: 5000 });
+    t = await state(a.page);
+    assert.equal(t.text, third);
+    assert.equal(t.undos, 4);
+    assert.match(t.message, /has closed: you can edit it here now/);
+    assert.deepEqual([...a.record.errors, ...b.record.errors], []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a phone, 360 x 640 and 390 x 844: the tools and the palette beside the room, never over it; a finger scrolls until a tile is picked, two fingers pinch to zoom and pan, one paints', async () => {
+  for (const viewport of [{ width: 360, height: 640, deviceScaleFactor: 2 }, { width: 390, height: 844, deviceScaleFactor: 3 }]) {
+    await withEditor('', async (page) => {
+      const name = `${viewport.width} x ${viewport.height}`;
+      const boxes = () => page.evaluate(() => Object.fromEntries(['stage', 'toolbar', 'strip', 'bar'].map((id) =>
+        [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
+      const overlaps = (p, q) => p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+      const fits = async (when) => {
+        const b = await boxes();
+        for (const id of ['toolbar', 'strip']) {
+          assert.ok(!overlaps(b[id], b.stage), `${name}, ${when}: the ${id} is not over the room`);
+          assert.ok(b[id].top >= 0 && b[id].bottom <= viewport.height && b[id].height > 40, `${name}, ${when}: the ${id} on the screen: ${JSON.stringify(b[id])}`);
+        }
+        assert.ok(b.stage.top >= 0 && b.stage.bottom <= viewport.height && b.stage.right <= viewport.width, `${name}, ${when}: the room on the screen`);
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), 'nothing wider than the screen');
+      };
+      await fits('at the top');
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      await fits('scrolled to the foot of the page');
+      await page.evaluate(() => window.scrollTo(0, 0));
+      // A finger's swipe over the room scrolls: it paints nothing.
+      const text = (await state(page)).text;
+      assert.equal(await page.evaluate(() => Editor.tool), 'scroll');
+      const cdp = await page.createCDPSession();
+      const touch = async (type, points) => cdp.send('Input.dispatchTouchEvent', {
+        type, touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 2, radiusY: 2, force: 1 })) });
+      const a = await cellPoint(page, [6, 2]), b = await cellPoint(page, [6, 9]);
+      await touch('touchStart', [[a.x, a.y]]);
+      for (let i = 1; i <= 5; ++i) await touch('touchMove', [[a.x, a.y + (b.y - a.y) * i / 5]]);
+      await touch('touchEnd', []);
+      assert.equal((await state(page)).text, text, `${name}: a swipe paints nothing`);
+      // Two fingers spread apart: the room zoomed until a cell is 40 CSS pixels or more.
+      const c = await cellPoint(page, [10, 6]);
+      await touch('touchStart', [[c.x - 20, c.y], [c.x + 20, c.y]]);
+      for (let i = 1; i <= 8; ++i) await touch('touchMove', [[c.x - 20 - 15 * i, c.y], [c.x + 20 + 15 * i, c.y]]);
+      await touch('touchEnd', []);
+      const cell = await page.evaluate(() => Editor.fitCss * Editor.view.zoom * Editor.kinds.tile);
+      assert.ok(cell >= 40, `${name}: a cell of ${cell.toFixed(1)} CSS pixels`);
+      // Two fingers moved together pan the room.
+      const before = await page.evaluate(() => ({ ...Editor.view }));
+      await touch('touchStart', [[c.x - 40, c.y], [c.x + 40, c.y]]);
+      for (let i = 1; i <= 5; ++i) await touch('touchMove', [[c.x - 40 - 12 * i, c.y], [c.x + 40 - 12 * i, c.y]]);
+      await touch('touchEnd', []);
+      const panned = await page.evaluate(() => ({ ...Editor.view }));
+      assert.ok(panned.x > before.x + 10 && Math.abs(panned.zoom - before.zoom) < 0.01, `${name}: panned ${JSON.stringify([before, panned])}`);
+      await fits('zoomed in');
+      // A tile picked: one finger paints, at the zoom shown. (Right after two fingers,
+      // the browser waits a moment before it takes a touch for a tap, as a phone does.)
+      await sleep(1000);
+      await page.tap('#palette [data-code="0"]');
+      await page.waitForFunction(() => Editor.tool === 'paint' && Editor.code === 0, { timeout: 5000 });
+      const at = await page.evaluate(() => [Math.floor((Editor.view.x + 40) / 32), Math.floor((Editor.view.y + 40) / 32)]);
+      const p = await cellPoint(page, at), q = await cellPoint(page, [at[0] + 2, at[1]]);
+      await touch('touchStart', [[p.x, p.y]]);
+      for (let i = 1; i <= 4; ++i) await touch('touchMove', [[p.x + (q.x - p.x) * i / 4, p.y]]);
+      await touch('touchEnd', []);
+      const s = await state(page);
+      const seen = JSON.stringify({ at, p, q, view: await page.evaluate(() => Editor.view) });
+      for (let col = at[0]; col <= at[0] + 2; ++col) assert.equal(codeAt(s, [col, at[1]]), 0, `${name}: column ${col} painted by the finger ${seen}`);
+      assert.equal(s.undos, 1);
+      // A second finger joining a stroke takes it back: it was a pinch.
+      await touch('touchStart', [[q.x, q.y + 40]]);
+      await touch('touchMove', [[q.x + 30, q.y + 40]]);
+      await touch('touchStart', [[q.x + 30, q.y + 40], [q.x + 90, q.y + 40]]);
+      await touch('touchMove', [[q.x + 20, q.y + 40], [q.x + 100, q.y + 40]]);
+      await touch('touchEnd', []);
+      assert.equal((await state(page)).text, s.text, `${name}: the pinch painted nothing`);
+      assert.doesNotMatch(await settled(page), /^Searching/);
+      // Zoomed out again, by the button.
+      while (!(await page.$eval('#zoom-out', (b) => b.disabled))) await page.tap('#zoom-out');
+      assert.equal(await page.evaluate(() => Editor.view.zoom), 1);
+      if (viewport.width === 390) {
+        await page.evaluate(() => { window.scrollTo(0, 0); document.getElementById('toolbar').scrollLeft = 0; });
+        await picture(page, 'editor-390x844');
+      }
+    }, { viewport: { ...viewport, hasTouch: true, isMobile: true } });
+  }
 });
 
 test('the verdict\'s time for each shipped room, from its opening and from an edit (figures, printed)', async () => {
@@ -560,7 +832,7 @@ test('the verdict\'s time for each shipped room, from its opening and from an ed
         const first = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
         opened = { verdict: first.text, ms: first.at };
       } else {
-        opened = await afterChange(page, () => page.keyboard.press(String(level)));
+        opened = await afterChange(page, () => goLevel(page, level));
       }
       assert.match(opened.verdict, FINISHED);
       // An edit that changes nothing the game does: a background tile of the sky made a

@@ -37,7 +37,7 @@ module.exports = [
   },
   {
     // What the tests run in the page (page.evaluate and its kind) sees the page's globals.
-    files: ['tools/web/*-test.js', 'tools/web/page.js', 'tools/web/bench.js', 'tools/web/sound-*.js'],
+    files: ['tools/web/*-test.js', 'tools/web/page.js', 'tools/web/engines.js', 'tools/web/editor-driver.js', 'tools/web/editor-bench.js', 'tools/web/bench.js', 'tools/web/sound-*.js'],
     languageOptions: { globals: { ...globals.browser, Quill: 'readonly', Editor: 'readonly', Module: 'readonly' } },
   },
   {

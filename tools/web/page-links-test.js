@@ -74,6 +74,17 @@ test('#levels=LINK&start=N: a replay on a level link\'s levels writes the native
   });
 });
 
+test('&play=room: the level editor\'s play-test begins in the room at once; without it the game starts at its title', async () => {
+  for (const [address, screen] of [[`#levels=${openLink}&start=3&play=room`, 'play'], [`#levels=${openLink}&start=3`, 'title']]) {
+    await withPage(`${base}?trace=1${address}`, async (page, record) => {
+      await until(page, (s) => s.steps > 10, 'a few steps');
+      const first = JSON.parse(record.logs[0]);
+      assert.deepEqual([first.frame, first.screen, first.level], [1, screen, 3], address);
+      assert.deepEqual(record.errors, []);
+    });
+  }
+});
+
 test('a broken address says what is wrong in one line, and offers the shipped levels', async () => {
   const cut = openLink.slice(0, 40);
   const problem = native(QUILL_SIM, ['--levels-link', cut, 'examples/level1.txt']).stderr.trim()

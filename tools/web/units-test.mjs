@@ -1,11 +1,13 @@
 // units-test.mjs — the web side's pure functions, on their own in Node (no browser, no
 // build): the editor's undo as the lines a change changed (src/app/web/editor/
-// line-changes.js) and the page's picture size on any screen (src/app/web/page/layout.js).
+// line-changes.js), its tools for areas on a room's grid (editor/tiles.js) and the page's
+// picture size on any screen (src/app/web/page/layout.js).
 //   node --test tools/web/units-test.mjs     (ctest: web.units)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
 import { fits, lineChanges, withChanges } from '../../src/app/web/editor/line-changes.js';
+import { blockOf, clipped, flooded, gridChanges, inRect, rectOf, withBlock, withRect } from '../../src/app/web/editor/tiles.js';
 import { pictureSize } from '../../src/app/web/page/layout.js';
 
 const SHIPPED = fs.readFileSync(new URL('../../assets/level1.txt', import.meta.url), 'utf8');
@@ -77,4 +79,71 @@ test('the picture on any screen: whole multiples where 1x fits, else whole devic
     assert.ok(Math.abs(got.width / got.height - 5 / 3) < 1e-9, 'the picture\'s shape');
     assert.ok(Number.isInteger(Math.round(got.width * ratio * 1e9) / 1e9), 'whole device pixels across');
   }
+});
+
+// A small grid drawn as text: one character a cell, its code.
+const grid = (text) => text.trim().split('\n').map((row) => [...row.trim()].map(Number));
+const drawn = (g) => g.map((row) => row.join('')).join('\n');
+
+test('a rectangle from any two corners, filled or its outline, cut to the grid; the grid it is given unchanged', () => {
+  const blank = grid(`
+    11111
+    11111
+    11111
+    11111`);
+  const cases = [
+    // [corner, corner, outline, what the grid becomes]
+    [[1, 1], [3, 2], false, '11111\n10001\n10001\n11111'],
+    [[3, 2], [1, 1], false, '11111\n10001\n10001\n11111'],
+    [[0, 0], [4, 3], true, '00000\n01110\n01110\n00000'],
+    [[2, 3], [2, 0], true, '11011\n11011\n11011\n11011'],     // one column: all border
+    [[1, 1], [3, 3], true, '11111\n10001\n10101\n10001'],
+    [[3, 2], [9, 9], false, '11111\n11111\n11100\n11100'],   // beyond the grid: cut
+  ];
+  for (const [a, b, outline, want] of cases) {
+    const rect = rectOf(a, b);
+    const got = withRect(blank, rect, 0, outline);
+    assert.equal(drawn(got), want, `${a} to ${b}${outline ? ', outline' : ''}`);
+  }
+  assert.equal(drawn(blank), '11111\n11111\n11111\n11111', 'the grid given is never changed');
+  assert.deepEqual(rectOf([4, 1], [2, 5]), { x: 2, y: 1, w: 3, h: 5 });
+  assert.deepEqual(clipped({ x: -2, y: 2, w: 4, h: 9 }, blank), { x: 0, y: 2, w: 2, h: 2 });
+  assert.equal(clipped({ x: 7, y: 0, w: 2, h: 2 }, blank).w, 0, 'nothing of it in the grid');
+  assert.ok(inRect(rectOf([1, 1], [2, 2]), [2, 1]) && !inRect(rectOf([1, 1], [2, 2]), [3, 1]));
+});
+
+test('a flood fill paints the cells of one code joined side by side, never through a corner', () => {
+  const room = grid(`
+    11011
+    10010
+    11101
+    00011`);
+  const cases = [
+    // [cell, code, what the grid becomes]
+    [[0, 0], 4, '44011\n40010\n44401\n00011'],
+    [[2, 0], 4, '11411\n14410\n11101\n00011'],
+    [[4, 0], 4, '11044\n10040\n11101\n00011'],     // the 1 at (4, 2) touches only by a corner
+    [[3, 3], 2, '11011\n10010\n11102\n00022'],
+    [[0, 0], 1, '11011\n10010\n11101\n00011'],     // the same code: nothing changes
+    [[9, 9], 4, '11011\n10010\n11101\n00011'],     // outside the grid: nothing
+  ];
+  for (const [at, code, want] of cases) assert.equal(drawn(flooded(room, at, code)), want, `${at} with ${code}`);
+  // A whole room of one code, as "Clear room" leaves it, floods in one go.
+  const big = Array.from({ length: 12 }, () => Array(20).fill(1));
+  assert.equal(gridChanges(big, flooded(big, [7, 5], 0)).length, 240);
+});
+
+test('a block copied out and put back elsewhere, cut at the edges; the cells two grids differ by', () => {
+  const room = grid(`
+    12345
+    67890
+    11111`);
+  const block = blockOf(room, rectOf([1, 0], [2, 1]));
+  assert.deepEqual(block, [[2, 3], [7, 8]]);
+  assert.deepEqual(blockOf(room, { x: 3, y: 1, w: 5, h: 5 }), [[9, 0], [1, 1]], 'cut to the grid');
+  assert.equal(drawn(withBlock(room, block, 3, 1)), '12345\n67823\n11178');
+  assert.equal(drawn(withBlock(room, block, 4, 2)), '12345\n67890\n11112', 'what falls outside is left out');
+  assert.equal(drawn(withBlock(room, block, -1, -1)), '82345\n67890\n11111');
+  assert.deepEqual(gridChanges(room, withBlock(room, block, 3, 1)), [[3, 1, 2], [4, 1, 3], [3, 2, 7], [4, 2, 8]]);
+  assert.deepEqual(gridChanges(room, room), []);
 });

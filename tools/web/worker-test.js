@@ -79,6 +79,31 @@ test('the solver in the worker gives the native solver\'s verdict, frames and sc
   }
 });
 
+test('a search asked to keep more states (the editor\'s "Search longer") searches to that bound, as the native solver does, and no further than ten times its own', async () => {
+  // Level 1 with a wall five tiles high in column 12: no route within the solver's bound.
+  const wall = SHIPPED.split('\n');
+  for (let row = 8; row <= 12; ++row) {
+    const codes = wall[row].split(' ');
+    codes[12] = '2';
+    wall[row] = codes.join(' ');
+  }
+  const file = path.join(scratch, 'wall.txt');
+  fs.writeFileSync(file, wall.join('\n'));
+  const results = await page.evaluate(async (levels, shipped) => ({
+    own: await window.ask({ op: 'solve', levels, level: 1 }),
+    fewer: await window.ask({ op: 'solve', levels, level: 1, maxStates: 5000 }),
+    // A room finished long before the bound: only the bound it was given is looked at.
+    tooMany: await window.ask({ op: 'solve', levels: shipped, level: 2, maxStates: 1e12 }),
+  }), wall.join('\n'), SHIPPED);
+  // (the native solver's status says no route was found: its line is what counts)
+  const native = (states) => spawnSync(QUILL_SOLVE, [file, '1', '--max-states', String(states)]).stdout.toString()
+    .split('\n')[0].replace(/^# level \d+: /, '');
+  assert.equal(results.own.outcome, 'none');
+  assert.equal(results.fewer.verdict, native(5000));
+  assert.equal(results.fewer.bound, 5000);
+  assert.equal(results.tooMany.bound, 10 * results.own.bound, 'at most ten times the solver\'s own bound');
+});
+
 test('a search is cancelled by ending the worker, and a new worker checks a run link as the simulator does', async () => {
   const wall = SHIPPED.split('\n');
   // Level 1 with a wall three tiles high across the room: a long search, no proof.

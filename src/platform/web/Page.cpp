@@ -113,7 +113,8 @@ void Page::ConsoleTrace::lineAdded() {
 void Page::begin(int level, Played played) {
     devices_.replaying = played != Played::Player;
     devices_.model = SoundModel();
-    runner_.start(AssetPaths(), GameStart{levels_, level, played != Played::Route});
+    const bool screens = played == Played::Replay || (played == Played::Player && !playTest_);
+    runner_.start(AssetPaths(), GameStart{levels_, level, screens});
     events_ = EventQueue();
     inputs_ = InputMap(settings_.controls, settings_.holdFree);
     runner_.setInput(&live_);
@@ -122,7 +123,7 @@ void Page::begin(int level, Played played) {
     ended_ = false;
     runOffered_ = false;
     runReplay_ = false;
-    recordRun_ = played == Played::Player;
+    recordRun_ = played == Played::Player && !playTest_;
     RacingOptions racing;
     racing.timer = timer_;
     racing.ghost = ghostOf(ghost_);

@@ -45,6 +45,11 @@ public:
     bool useLevelLink(const std::string& text, std::string& problem);
     // Play (and a replay of a script that is no recording) begins on level `level`.
     void setStartLevel(int level) { startLevel_ = level; }
+    // A play-test (the level editor's): play begins in the start level at once, the
+    // title and intro skipped, and the game is no run of the player's (no best kept, no
+    // link offered: a run is raced from the title). The game's own start is unchanged
+    // elsewhere.
+    void setPlayTest(bool on) { playTest_ = on; }
     // The solver's route through room `level` (a script from the room's start), for the
     // route's ghost.
     void addRoute(int level, const std::string& script);
@@ -184,6 +189,7 @@ private:
     bool shippedLevels_ = true;
     std::string levelsSha256_;
     int startLevel_ = 1;
+    bool playTest_ = false;
     Devices devices_;
     FrameRunner runner_{devices_};
     LiveInput live_{*this};

@@ -38,6 +38,9 @@ export const setHeader = (level, name, value) =>
 export const roomOf = (level) => json('quill_editor_room', ['number'], [level]);
 // The checker's problems of the file, each with the room and the place it concerns.
 export const problemsOf = () => json('quill_editor_problems');
+// Where room `level`'s stranger, item and cat come to rest: {stranger, item, cat}, each
+// {x, y, out} (out: it falls out of the room).
+export const restOf = (level) => json('quill_editor_rest', ['number'], [level]);
 // Room `level`'s goal marker: {from, rest, cell}.
 export const goalOf = (level) => json('quill_editor_goal', ['number'], [level]);
 // The sheet cell a tile code shows in a room of sheet row `row`: [left, top].

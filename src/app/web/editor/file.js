@@ -11,7 +11,7 @@ import { record } from './history.js';
 import { say } from './panels.js';
 import { editor } from './state.js';
 
-const SAVED_KEY = 'quillibrant.editor';
+export const SAVED_KEY = 'quillibrant.editor';
 const MAX_FILE_BYTES = 16 << 20;  // far more than any level file; a bigger one is refused
 // The files the editor fetches beyond its page (the build writes the list: the editor's
 // and the worker's code, the assets it reads), kept for offline use with the game's.
@@ -20,6 +20,10 @@ const EDITOR_FILES = '@EDITOR_FILES@';
 // Opens a level file (bytes, or text) as one change, which undo takes back; false (and
 // the reason said) when the game cannot read it, and then what was open stays.
 export function open(content, name, { level = null, quiet = false } = {}) {
+  if (editor.readOnly) {
+    say(`${name.startsWith('the ') ? `T${name.slice(1)}` : name} is not opened: another tab edits this work, and this one only shows it ("Edit here instead" first).`);
+    return false;
+  }
   const bytes = typeof content === 'string' ? new TextEncoder().encode(content) : content;
   const before = editor.text;
   const opened = openBytes(bytes);
@@ -85,6 +89,10 @@ function openLink(link, level) {
 export function openFromAddress() {
   const at = new URLSearchParams(location.hash.slice(1));
   if (!at.has('levels')) return null;
+  if (editor.readOnly) {
+    say('The level link waits: another tab edits this work, and this one only shows it. "Edit here instead" opens the link over the work.', false);
+    return null;
+  }
   try { history.replaceState(null, '', location.pathname + location.search); } catch { /* kept as it is */ }
   return openLink(at.get('levels'), Number(at.get('level') || 1));
 }
@@ -93,6 +101,7 @@ export function openFromAddress() {
 // a closed tab loses nothing. A storage too full for the whole history keeps the file
 // and as much of the history as fits.
 export function keep() {
+  if (editor.readOnly) return;
   const saved = (undos, redos) => storage.set(SAVED_KEY, JSON.stringify({
     version: 1, text: editor.text, level: editor.level, fileName: editor.fileName, undos, redos }));
   let undos = editor.undos, redos = editor.redos, kept = saved(undos, redos);
@@ -124,12 +133,6 @@ export function kept() {
     return null;
   }
 }
-// Another tab of the editor kept its work over this one's.
-export function listenToOtherTabs() {
-  window.addEventListener('storage', (e) => {
-    if (e.key === SAVED_KEY) say('The editor is open in another tab too: the browser keeps the work of the tab changed last. Download this one to keep it.', false);
-  });
-}
 
 export function download() {
   const a = document.createElement('a');
@@ -149,10 +152,12 @@ export function link() {
   if (r.problem) say(`No link can be made: ${r.problem}.`);
   return r.link || null;
 }
-// The game page on these levels, from this page's own address.
-export function gameLink(start = null) {
+// The game page on these levels (from level `start`; at once, the title and intro
+// skipped, for a play-test), from this page's own address.
+export function gameLink(start = null, { playTest = false } = {}) {
   const l = link();
-  return l && new URL(`index.html#levels=${l}${start ? `&start=${start}` : ''}`, location.href).href;
+  return l && new URL(`index.html#levels=${l}${start ? `&start=${start}` : ''}${playTest ? '&play=room' : ''}`,
+                      location.href).href;
 }
 export async function copy(url, what) {
   if (!url) return;

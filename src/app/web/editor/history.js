@@ -14,9 +14,22 @@ export function record(before) {
   editor.redos = [];
 }
 
+// A change still under way (a block being moved), from `before` to the file as it is
+// now: one undo step, made at its first call and made again at each one after it for the
+// same `session`, so that the work kept at every moment has its history.
+export function amend(before, session) {
+  const last = editor.undos[editor.undos.length - 1];
+  const mine = last && last.session === session;
+  if (mine) editor.undos.pop();
+  if (before === editor.text) return;
+  editor.undos.push({ level: editor.level, lines: lineChanges(before, editor.text), session });
+  editor.redos = [];
+}
+
 // One change: `apply` changes the file through the C++; one undo step for it. Whether it
 // changed anything.
 export function change(apply) {
+  if (editor.readOnly) return false;
   const before = editor.text;
   apply();
   editor.text = fileText();
@@ -31,7 +44,7 @@ export const redo = () => back(editor.redos, editor.undos, 2);
 
 // Puts a step's lines back (side 1) or again (2), at its level.
 function back(from, to, side) {
-  if (from.length === 0 || editor.stroke) return;
+  if (from.length === 0 || editor.stroke || editor.readOnly) return;
   const step = from[from.length - 1];
   const ok = fits(editor.text, step.lines, 3 - side);
   const opened = ok && openText(withChanges(editor.text, step.lines, side));

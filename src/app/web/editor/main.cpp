@@ -2,9 +2,10 @@
 // file the maker edits (levels/LevelDocument.h), the checker's problems on their cells,
 // the goal marker's resting place, what the game's things are called and where the sheet
 // shows them, level links, and the room drawn by the game's own drawing on the editor's
-// canvas. The editor's script (main.js and its modules, beside this) calls the functions
-// below; those that answer, answer in JSON (valid until the next call). The solver's
-// verdict comes from the level tools' worker (solver-worker.js).
+// canvas, with the stranger, the item and the cat where the game lets them come to rest.
+// The editor's script (main.js and its modules, beside this) calls the functions below;
+// those that answer, answer in JSON (valid until the next call). The solver's verdict
+// comes from the level tools' worker (solver-worker.js).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -93,6 +94,62 @@ constexpr int kBackgroundCode = 1;
 constexpr int kWallCode = 2;
 constexpr int kOpenedCode = 3;
 
+// A room as the game shows it once its stranger, item and cat have come to rest: the game
+// started on the room (the title and intro skipped, as a play-test starts it) and run with
+// no key held until none of the three moves any more, each as the game's own rules move
+// it (it falls from 2 px above its cell onto what lies below). Kept for the file and room
+// it was made for: the editor draws the room and asks where each rests after every change.
+struct Settled {
+    std::string key;   // the level and the file's text
+    quill::Picture picture;
+    struct Rest {
+        float x = 0, y = 0;
+        bool out = false;  // fell out of the room (nothing solid below it)
+    };
+    Rest stranger, item, cat;
+};
+Settled settled;
+
+// More frames than any fall across the room takes (a fall out of the room is seen long
+// before: below the room's bottom edge).
+constexpr int kSettleFrames = 600;
+constexpr float kRoomBottom = static_cast<float>(quill::kGridRows * quill::kTileSize);
+
+const Settled& settledRoom(int level) {
+    std::string key = std::to_string(level) + "\n" + document.text();
+    if (key == settled.key) return settled;
+    quill::SimOptions options;
+    options.levels = quill::levelNumbers(document.text());
+    options.startLevel = level;
+    quill::Simulation sim(options);
+    sim.runFrames(1);
+    // At rest: still for two frames in a row (a landing undoes the move; the next frame's
+    // fall, the smallest there is, shows whether it lies on the ground or creeps on).
+    int still[3] = {0, 0, 0};
+    for (int frame = 1; frame < kSettleFrames; ++frame) {
+        const quill::GameState before = sim.state();
+        sim.runFrames(1);
+        const quill::GameState& now = sim.state();
+        const float was[3] = {before.stranger.y, before.actionItem.y, before.cat.y};
+        const float is[3] = {now.stranger.y, now.actionItem.y, now.cat.y};
+        bool resting = true;
+        for (int i = 0; i < 3; ++i) {
+            still[i] = was[i] == is[i] ? still[i] + 1 : 0;
+            resting = resting && (still[i] >= 2 || is[i] > kRoomBottom);
+        }
+        if (resting) break;
+    }
+    const quill::GameState& g = sim.state();
+    settled.key = std::move(key);
+    settled.picture = sim.picture();
+    settled.picture.view = quill::View{};  // the whole room
+    const auto rest = [](float x, float y) { return Settled::Rest{x, y, y > kRoomBottom}; };
+    settled.stranger = rest(g.stranger.x, g.stranger.y);
+    settled.item = rest(g.actionItem.x, g.actionItem.y);
+    settled.cat = rest(g.cat.x, g.cat.y);
+    return settled;
+}
+
 }  // namespace
 
 extern "C" {
@@ -169,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_kinds() {
         answer += (type ? "," : "") + item(type, items[type]);
     answer += "],\"idleItem\":" +
               item(quill::kWorkingItemTypes, {"no item", "does nothing: the level cannot be finished", sheet::kOddItem}) +
-              ",\"cat\":" + cellOf(sheet::kCat.base) + "}";
+              ",\"cat\":" + cellOf(sheet::kCat.base) + ",\"vodiv\":" + cellOf(sheet::kVodiv) + "}";
     return answer.c_str();
 }
 
@@ -233,17 +290,25 @@ EMSCRIPTEN_KEEPALIVE const char* quill_editor_problems() {
 }
 
 // Draws room `level` on the editor's canvas (`width` x `height` pixels) as the game shows
-// it on the level's first frame, the whole room in view.
+// it once its stranger, item and cat have come to rest, the whole room in view.
 EMSCRIPTEN_KEEPALIVE void quill_editor_draw(int level, int width, int height) {
-    quill::SimOptions options;
-    options.levels = quill::levelNumbers(document.text());
-    options.startLevel = level;
-    quill::Simulation sim(options);
-    sim.runFrames(1);
-    quill::Picture picture = sim.picture();
-    picture.view = quill::View{};  // the whole room
+    if (level < 1 || level > quill::kLastLevel) level = 1;
     quill::WebCanvas canvas;
-    quill::replayPicture(picture, static_cast<unsigned>(width), static_cast<unsigned>(height), canvas);
+    quill::replayPicture(settledRoom(level).picture, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                         canvas);
+}
+
+// Where room `level`'s stranger, item and cat come to rest (room pixels, their cells'
+// top-left corners), and whether each falls out of the room instead:
+// {"stranger":{"x","y","out"},"item":{...},"cat":{...}}.
+EMSCRIPTEN_KEEPALIVE const char* quill_editor_rest(int level) {
+    if (level < 1 || level > quill::kLastLevel) level = 1;
+    const Settled& s = settledRoom(level);
+    const auto rest = [](const Settled::Rest& r) {
+        return "{\"x\":" + number(r.x) + ",\"y\":" + number(r.y) + ",\"out\":" + (r.out ? "true" : "false") + "}";
+    };
+    answer = "{\"stranger\":" + rest(s.stranger) + ",\"item\":" + rest(s.item) + ",\"cat\":" + rest(s.cat) + "}";
+    return answer.c_str();
 }
 
 // The sheet cell a tile code shows in a room of sheet row `tileRow`: [left, top].

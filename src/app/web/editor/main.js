@@ -8,28 +8,31 @@
 // main.cpp beside this: bridge.js); the solver's verdict and route come from the level
 // tools' worker (verdict.js). The other modules keep the page: the file and sharing
 // (file.js), undo and redo (history.js), the room and its marks (drawing.js), the panels
-// (panels.js), the mouse, fingers and keys (input.js), the room played in the game
-// (play.js).
+// (panels.js), the tools for areas (tools.js, on tiles.js's grids), the mouse, fingers
+// and keys (input.js), the room played in the game (play.js), and the other tabs of the
+// editor (tabs.js).
 import { drawingCalls } from '../shared/canvas.js';
 import { $ } from '../shared/dom.js';
 import { versioned } from '../shared/version.js';
 import { fileText, kinds, Module, openText, setHeader, useSheet } from './bridge.js';
 import { changed } from './document.js';
-import { draw, fit, problemBox, problemsShown, roomDrawing } from './drawing.js';
+import { attachRoom, draw, fit, problemBox, problemsShown, roomDrawing } from './drawing.js';
 import * as file from './file.js';
 import { change, redo, undo } from './history.js';
 import * as input from './input.js';
-import { build, say } from './panels.js';
+import { build, say, showControls } from './panels.js';
 import * as play from './play.js';
-import { editor, paintTool } from './state.js';
-import { startSolver } from './verdict.js';
+import { editor } from './state.js';
+import * as tabs from './tabs.js';
+import * as tools from './tools.js';
+import { searchLonger, showRouteFrame, startSolver, stopSearch } from './verdict.js';
 
 // The game's drawing on the room's canvas, for the game's C++ (WebPlatform.cpp).
 window.Quill = drawingCalls(roomDrawing);
 
 // The game's sprite sheet and font, decoded as the game page decodes them, from the files
-// the C++ names (the page asked for the sheet at once, with a preload link, and for the
-// font with its own style): the sheet (or {failed}), and the font's family (or null).
+// the C++ names: the sheet (or {failed}), and the font's family (or null). (No preload
+// link asks for them earlier: WebKit fetches a preloaded file a second time for fetch().)
 function loadAssets() {
   const sheet = fetch(versioned(editor.kinds.sprites)).then((r) => {
     if (!r.ok) throw new Error(`the server answered ${r.status}`);
@@ -43,9 +46,25 @@ function loadAssets() {
 function listen() {
   $('stranger-type').addEventListener('change', (e) => change(() => setHeader(editor.level, 'strangerType', Number(e.target.value))));
   $('item-type').addEventListener('change', (e) => change(() => setHeader(editor.level, 'itemType', Number(e.target.value))));
-  $('undo').addEventListener('click', undo);
-  $('redo').addEventListener('click', redo);
+  $('undo').addEventListener('click', () => { tools.drop(); undo(); });
+  $('redo').addEventListener('click', () => { tools.drop(); redo(); });
   $('grid').addEventListener('click', input.toggleGrid);
+  $('zoom-in').addEventListener('click', () => input.zoomBy(1.5));
+  $('zoom-out').addEventListener('click', () => input.zoomBy(1 / 1.5));
+  $('clear-room').addEventListener('click', tools.clearRoom);
+  $('copy-to').addEventListener('change', (e) => {
+    const to = Number(e.target.value);
+    e.target.value = '';
+    if (to) tools.copyRoom(to);
+  });
+  $('play-from').addEventListener('change', (e) => {
+    const from = Number(e.target.value);
+    e.target.value = '';
+    if (from) play.play(from);
+  });
+  $('search-longer').addEventListener('click', searchLonger);
+  $('search-cancel').addEventListener('click', stopSearch);
+  $('route-frame').addEventListener('input', (e) => showRouteFrame(Number(e.target.value)));
   $('shipped').addEventListener('click', file.openShipped);
   $('download').addEventListener('click', file.download);
   $('copy-link').addEventListener('click', () => file.copy(file.gameLink(), 'opens the game on these levels'));
@@ -75,13 +94,15 @@ function listen() {
   play.listen();
   window.addEventListener('resize', () => { fit(); draw(); });
   window.addEventListener('hashchange', file.openFromAddress);
-  file.listenToOtherTabs();
 }
 
 async function start() {
   editor.kinds = kinds();
-  editor.tool = paintTool();
-  roomDrawing.attach($('room'));
+  editor.code = editor.kinds.background;
+  // On a touch screen a finger first scrolls: it paints once a tile or a painting tool
+  // is picked.
+  if (window.matchMedia('(pointer: coarse)').matches) editor.tool = editor.back = 'scroll';
+  attachRoom();
   const [sheet, font] = await loadAssets();
   roomDrawing.fontFamily = font;
   if (sheet.failed) {
@@ -93,6 +114,8 @@ async function start() {
   }
   build();
   listen();
+  // Another tab of the editor edits the work: this one shows it, read-only.
+  await tabs.start();
   // What opens: the work kept here (with its history); over it, a level link in the
   // address (one more change, which undo takes back); else the shipped levels.
   const kept = file.kept();
@@ -106,12 +129,16 @@ async function start() {
     say('The work kept in this browser cannot be read; the shipped levels are open instead.');
   }
   fit();
-  if (!file.openFromAddress()) {
-    if (editor.text) changed();
-    else await file.openShipped();
+  if (file.openFromAddress()) {
+    // opened over the work
+  } else if (editor.text) {
+    changed();
+  } else {
+    await file.openShipped();
   }
   fit();
   draw();
+  showControls();
   file.keepForOffline();
 }
 
@@ -119,7 +146,8 @@ async function start() {
 startSolver();
 
 // For the tests: the editor's state, and a few of its questions.
-window.Editor = Object.assign(Object.create(editor), { problemBox, problemsShown, link: file.link });
+window.Editor = Object.assign(Object.create(editor), { problemBox, problemsShown, link: file.link,
+                                                      cellPoint: input.cellPoint, handlePoint: input.handlePoint });
 
 Object.assign(Module, {
   onRuntimeInitialized: () => {

@@ -1,15 +1,16 @@
 // play.js — the room played: the game page in a frame over the editor, on these levels
-// from this room's start; Esc (the editor's, or the game page's own message) or the back
-// button returns to the editor as it was.
+// from this room's start (or another level's), at once, as a play-test (the title and
+// intro skipped: index.html#...&play=room); Esc (the editor's, or the game page's own
+// message) or the back button returns to the editor as it was.
 import { $ } from '../shared/dom.js';
 import { gameLink } from './file.js';
 import { editor } from './state.js';
 
 let focusBefore = null;  // what had the keyboard before the game
 
-export function play() {
+export function play(level = editor.level) {
   if (!$('play').hidden || editor.stroke) return;
-  const url = gameLink(editor.level);
+  const url = gameLink(level, { playTest: true });
   if (!url) return;
   focusBefore = document.activeElement;
   const frame = $('play-frame');
@@ -29,7 +30,7 @@ export function leavePlay() {
 }
 
 export function listen() {
-  $('play-it').addEventListener('click', play);
+  $('play-it').addEventListener('click', () => play());
   $('play-back').addEventListener('click', leavePlay);
   // The game page takes the keyboard once it is there; Esc in it leaves, as the game
   // page itself asks below (this only makes sure of it where the frame lets us listen).

@@ -2,7 +2,8 @@
 // what does not travel (?replay=URL plays an input script in place of the keyboard;
 // trace=1 writes each frame's trace line to the console, of the replay or of live play);
 // the fragment carries what is shared: #levels=LINK plays a level link's levels
-// (&start=N from level N), #run=LINK checks a run by playing it again (in the level
+// (&start=N from level N; &play=room, the level editor's play-test, begins in that room
+// at once, the title and intro skipped), #run=LINK checks a run by playing it again (in the level
 // tools' worker), says the verdict, then plays it with its splits. A run carries its own
 // levels and its own recording: it goes with neither #levels= nor ?replay=.
 import { $ } from '../shared/dom.js';
@@ -30,6 +31,7 @@ export async function gameArguments() {
   }
   if (levels !== null) args.push('--levels-link', levels);
   if (start !== null) args.push('--start-level', start);
+  if (shared.get('play') === 'room') args.push('--play-test');
   const n = /^[0-9]+$/.test(start || '') ? Number(start) : 0;
   startLevel = n >= 1 && n <= constants.levels ? n : 1;
   if (run !== null) {

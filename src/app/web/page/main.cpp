@@ -4,6 +4,8 @@
 // address asks:
 //   --levels-link TEXT   the levels of a level link (#levels=TEXT) in place of the shipped ones
 //   --start-level N      play begins on level N (&start=N)
+//   --play-test          the level editor's play-test: play at once, the title and intro
+//                        skipped (&play=room)
 //   --replay FILE        a replay of a script (?replay=URL)
 //   --run TEXT           a run link's run (#run=TEXT), with its splits
 //   --trace              each frame's trace line on the console (&trace=1)
@@ -261,7 +263,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_caption() {
 int main(int argc, char** argv) {
     std::string replayPath, levelsLink, runLink;
     int startLevel = 1;
-    bool trace = false, timer = false;
+    bool trace = false, timer = false, playTest = false;
     quill::GhostChoice ghost = quill::GhostChoice::None;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -279,6 +281,7 @@ int main(int argc, char** argv) {
             }
             startLevel = n[0] - '0';
         } else if (arg == "--trace") trace = true;
+        else if (arg == "--play-test") playTest = true;
         else if (arg == "--timer") timer = true;
     }
     page.useShippedLevels();
@@ -288,6 +291,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     page.setStartLevel(startLevel);
+    page.setPlayTest(playTest);
     page.setTimer(timer);
     page.setGhost(ghost);
     page.setTrace(trace);

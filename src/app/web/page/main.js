@@ -150,7 +150,15 @@ const Quill = {
 window.Quill = Quill;
 
 // The game's WebAssembly, compiled as it arrives while the game's script still loads and
-// runs (the page asked for it first of all, with a preload link).
+// runs, and the game's data (what start-up reads from assets/), both asked for at once by
+// this script rather than by preload links: a preload is matched to a fetch() in one
+// browser and fetched a second time in another (WebKit), and Emscripten's loader reads
+// the data with an XMLHttpRequest, which no preload serves. The game's script, preloaded,
+// is added once its data is here: its loader then takes it as already fetched.
+const gameData = fetch(versioned('quillibrant.data'), { credentials: 'same-origin' }).then((r) => {
+  if (!r.ok) throw new Error(`the server answered ${r.status}`);
+  return r.arrayBuffer();
+});
 const gameCode = (async () => {
   const url = versioned('quillibrant.wasm');
   try {
@@ -169,3 +177,10 @@ Object.assign(Module, {
   onRuntimeInitialized: () => { start(); },
 });
 window.Module = Module;
+gameData.then((data) => {
+  Module.getPreloadedPackage = () => data;
+  const script = document.createElement('script');
+  script.src = versioned('quillibrant.js');
+  script.onerror = () => fail('quillibrant.js: cannot be read');
+  document.body.append(script);
+}, (e) => fail(`quillibrant.data: ${e.message || e}`));

@@ -37,25 +37,31 @@ const char* outcomeName(quill::levels::Outcome o) {
 }
 
 // The way a solver's script takes through its level, replayed from the level's start:
-// Vodiv's place every other frame, where he uses the item and where he reaches the goal.
+// Vodiv's place every other frame and the cell he shows there ([left, top, 1 when he
+// faces left]: the editor's slider moves him along it), where he uses the item and
+// where he reaches the goal.
 std::string routeOf(const quill::Script& script, int level, const quill::LevelNumbers& levels) {
     quill::SimOptions options;
     options.levels = levels;
     options.startLevel = level;
     quill::Simulation sim(options);
-    std::string path, used, reached;
+    std::string path, cells, used, reached;
     bool wasUsed = false, wasComplete = false;
     sim.run(script, [&](const quill::Simulation& s) {
         const quill::GameState& g = s.state();
         if (g.levelNumber != level || g.gameFinished) return;
         const std::string at = "[" + number(g.player.x) + "," + number(g.player.y) + "]";
-        if (s.frames() % 2 == 1) path += (path.empty() ? "" : ",") + at;
+        if (s.frames() % 2 == 1) {
+            path += (path.empty() ? "" : ",") + at;
+            cells += (cells.empty() ? "[" : ",[") + std::to_string(g.player.sprite.cell.left) + "," +
+                     std::to_string(g.player.sprite.cell.top) + "," + (g.player.facingLeft ? "1" : "0") + "]";
+        }
         if (g.goalMarker.itemUsed && !wasUsed) used = at;
         if (g.levelComplete && !wasComplete) reached = at;
         wasUsed = g.goalMarker.itemUsed;
         wasComplete = g.levelComplete;
     });
-    return "{\"path\":[" + path + "],\"itemUsedAt\":" + (used.empty() ? "null" : used) +
+    return "{\"path\":[" + path + "],\"cells\":[" + cells + "],\"itemUsedAt\":" + (used.empty() ? "null" : used) +
            ",\"goalReachedAt\":" + (reached.empty() ? "null" : reached) + "}";
 }
 
@@ -64,10 +70,17 @@ std::string routeOf(const quill::Script& script, int level, const quill::LevelNu
 extern "C" {
 
 // The solver's verdict on level `level` of a level file's text, with its script and
-// route when it finds one; progress goes out as {"job","progress"} messages.
-EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, int level) {
+// route when it finds one; progress goes out as {"job","progress"} messages. The search
+// keeps at most `maxStates` states (0: the solver's own bound; the editor's "Search
+// longer" asks for more, up to kLongestSearch times that bound, which a browser's memory
+// still holds); the answer names the bound it searched to ("bound") and the most it
+// would search ("mostStates").
+EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, int level, double maxStates) {
+    constexpr long kLongestSearch = 10;
     const quill::LevelNumbers levels = quill::levelNumbers(text);
     quill::levels::SolveOptions options;
+    const double most = static_cast<double>(options.maxStates * kLongestSearch);
+    if (maxStates >= 1) options.maxStates = static_cast<long>(maxStates < most ? maxStates : most);
     options.progress = [job](long states) {
         jsProgress(job, static_cast<double>(states));
         return true;
@@ -75,7 +88,8 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, i
     const quill::levels::SolveResult r = quill::levels::solveLevel(level, levels, options);
     answer = std::string("{\"level\":") + std::to_string(level) + ",\"outcome\":\"" + outcomeName(r.outcome) +
              "\",\"verdict\":" + quoted(quill::levels::verdict(r)) + ",\"frames\":" + std::to_string(r.frames) +
-             ",\"states\":" + std::to_string(r.states) + ",\"reason\":" + quoted(r.reason) +
+             ",\"states\":" + std::to_string(r.states) + ",\"bound\":" + std::to_string(options.maxStates) +
+             ",\"mostStates\":" + std::to_string(static_cast<long>(most)) + ",\"reason\":" + quoted(r.reason) +
              ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
              ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
     return answer.c_str();

@@ -4,9 +4,10 @@
 // ...}; out: {job, result} (the C++'s JSON answer, read), and {job, progress} while a
 // search goes on. A search is cancelled by ending the worker (terminate) and starting
 // another.
-//   {op: 'solve', levels, level}   the solver's verdict, script and route through level
-//                                  `level` of a level file's text (the editor's verdict,
-//                                  the page's routes)
+//   {op: 'solve', levels, level, maxStates}   the solver's verdict, script and route
+//                                  through level `level` of a level file's text (the
+//                                  editor's verdict, the page's routes), searching at most
+//                                  `maxStates` states (missing: the solver's own bound)
 //   {op: 'verify', link, levels}   a run link played again (on `levels`, the game's own
 //                                  level file's text, when it carries none: the page's
 //                                  #run=)
@@ -30,8 +31,8 @@ self.Module = Module;
 const json = (pointer) => JSON.parse(Module.UTF8ToString(pointer));
 
 const OPS = {
-  solve: (m, job) => json(Module.ccall('quill_worker_solve', 'number', ['number', 'string', 'number'],
-                                       [job, m.levels, m.level])),
+  solve: (m, job) => json(Module.ccall('quill_worker_solve', 'number', ['number', 'string', 'number', 'number'],
+                                       [job, m.levels, m.level, Number(m.maxStates) || 0])),
   verify: (m) => json(Module.ccall('quill_worker_verify', 'number', ['string', 'string'], [m.link, m.levels])),
 };
 
