@@ -97,11 +97,21 @@ std::optional<Run> Racing::newBest() {
     return run;
 }
 
-std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256) {
-    std::string problem;
-    std::optional<Run> run = readRunLink(link, problem);
-    if (!run || run->header.levelsSha256 != levelsSha256 || runTime(*run) < 0) return std::nullopt;
-    return run;
+BestRunRead readBestRun(std::string_view link, const std::string& levelsSha256) {
+    BestRunRead read;
+    std::optional<Run> run = readRunLink(link, read.problem);
+    if (!run) {
+        read.reason = !link.empty() && link[0] > kRunLinkVersion && link[0] <= '9' ? "later-version" : "broken";
+    } else if (run->header.levelsSha256 != levelsSha256) {
+        read.reason = "other-levels";
+        read.problem = "it is a run on other levels";
+    } else if (runTime(*run) < 0 || run->splits.front().room != 1) {
+        read.reason = "not-whole";
+        read.problem = "it is not a whole run";
+    } else {
+        read.run = std::move(run);
+    }
+    return read;
 }
 
 }  // namespace quill
