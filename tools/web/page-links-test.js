@@ -268,6 +268,19 @@ async function playOpenRooms(page) {
   return s;
 }
 
+test('a best run kept aside is said below the line of an address that cannot be played', async () => {
+  const key = `quillibrant.best.${levelsSha('assets/level1.txt')}`;
+  const forge = (k) => { if (!sessionStorage.getItem('forged')) { sessionStorage.setItem('forged', '1'); localStorage.setItem(k, 'no run at all'); } };
+  await withPage(`${base}#levels=${openLink.slice(0, 40)}`, async (page) => {
+    await page.waitForFunction(() => document.getElementById('shipped') !== null);
+    const lines = await page.$eval('#message', (p) => [...p.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE)
+      .map((n) => n.textContent));
+    assert.equal(lines.length, 2, String(lines));
+    assert.match(lines[0], /^The level link cannot be played: /);
+    assert.match(lines[1], new RegExp(`^The best run this browser kept for these levels is not one the game can read .*; it is kept as ${key}\\.broken `));
+  }, { waitForGame: false, beforeLoad: (page) => page.evaluateOnNewDocument(forge, key) });
+});
+
 test('a best run the storage cannot move aside stays where it is, and no new best replaces it', async () => {
   const key = `quillibrant.best.${levelsSha(openLevels)}`;
   // A storage that refuses every key but the ones it holds already, once the forged best is in.

@@ -6,11 +6,15 @@ import { $ } from '../shared/dom.js';
 // A problem with what the page's address asks for: said on the page (refuse).
 export class Refusal extends Error {}
 
+// The line says `message`; what the player was being told stays below it.
 export function fail(message) {
   console.error(message);
   const p = $('message');
+  const told = p.hidden || !p.classList.contains('note') ? []
+    : [...p.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE);
   p.classList.remove('note');
   p.textContent = message;
+  for (const line of told) p.append(document.createElement('br'), line);
   p.hidden = false;
 }
 
@@ -22,15 +26,15 @@ export function refuse(message) {
   shipped.id = 'shipped';
   shipped.textContent = 'Play the shipped levels';
   shipped.addEventListener('click', () => location.assign(location.href.replace(/[?#].*$/, '')));
-  $('message').append(shipped);
+  $('message').firstChild.after(shipped);
 }
 
-// A line for the player while the game plays on, until "OK" (a second one, meanwhile, goes
-// below the first).
+// A line for the player while the game plays on, until "OK" (another one goes below it;
+// below a failure's line, it stays with that).
 export function tell(message) {
   console.warn(message);
   const p = $('message');
-  if (p.hidden || !p.classList.contains('note')) {
+  if (p.hidden) {
     p.textContent = '';
     p.classList.add('note');
     const ok = Object.assign(document.createElement('button'), { id: 'message-ok', textContent: 'OK' });
@@ -38,7 +42,8 @@ export function tell(message) {
     p.append(ok);
   }
   const ok = $('message-ok');
-  if (ok.previousSibling) ok.before(document.createElement('br'));
-  ok.before(message);
+  if (!ok) p.append(document.createElement('br'), message);
+  else if (ok.previousSibling) ok.before(document.createElement('br'), message);
+  else ok.before(message);
   p.hidden = false;
 }

@@ -90,7 +90,7 @@ async function copyRun() {
   } catch {
     fail('Copy this address to share the run:');
     const field = Object.assign(document.createElement('input'), { value: address, readOnly: true, size: 40 });
-    $('message').append(' ', field);
+    $('message').firstChild.after(' ', field);
     field.select();
   }
 }
