@@ -6,8 +6,7 @@
 # beside its yardstick (the frame pacing also with another process keeping a core busy),
 # the web page's and the level editor's figures (bench/web.sh) and the community server's
 # (bench/server.sh). It closes with one table of every figure beside its goal. Figures
-# only: nothing here passes or fails
-# on a number.
+# only: nothing here passes or fails on a number.
 #
 #   bench/run.sh [BUILD_DIR]      (default: build-bench, next to build/)
 #

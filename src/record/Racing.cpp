@@ -98,12 +98,24 @@ std::optional<Run> Racing::newBest() {
     return run;
 }
 
-std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256) {
-    std::string problem;
-    std::optional<Run> run = readRunLink(link, problem);
-    if (!run || run->header.levelsSha256 != levelsSha256 || runTime(*run) < 0 || run->header.speed != kFullSpeed)
-        return std::nullopt;
-    return run;
+BestRunRead readBestRun(std::string_view link, const std::string& levelsSha256) {
+    BestRunRead read;
+    std::optional<Run> run = readRunLink(link, read.problem);
+    if (!run) {
+        read.reason = !link.empty() && link[0] > kAssistedRunLinkVersion && link[0] <= '9' ? "later-version" : "broken";
+    } else if (run->header.levelsSha256 != levelsSha256) {
+        read.reason = "other-levels";
+        read.problem = "it is a run on other levels";
+    } else if (runTime(*run) < 0 || run->splits.front().room != 1) {
+        read.reason = "not-whole";
+        read.problem = "it is not a whole run";
+    } else if (run->header.speed != kFullSpeed) {
+        read.reason = "assisted";
+        read.problem = "it was played below full speed";
+    } else {
+        read.run = std::move(run);
+    }
+    return read;
 }
 
 }  // namespace quill

@@ -85,7 +85,15 @@ private:
 // The run's time as the timer gives it: from its first split to the ending's.
 long runTime(const Run& run);
 
-// The run of a kept best run's link, when it is a whole run on these levels.
-std::optional<Run> readBestRun(std::string_view link, const std::string& levelsSha256);
+// A kept best run's link read back (the desktop's best-run file, the page's storage):
+// the run, when it is a whole run (from room 1 to the ending) on these levels; else why
+// not, in a word for the name it is kept aside under ("broken", "later-version",
+// "other-levels", "not-whole") and in a few words for the player.
+struct BestRunRead {
+    std::optional<Run> run;
+    std::string reason;
+    std::string problem;
+};
+BestRunRead readBestRun(std::string_view link, const std::string& levelsSha256);
 
 }  // namespace quill

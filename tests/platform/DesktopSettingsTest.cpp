@@ -310,7 +310,9 @@ TEST(BestRun, ARunBelowFullSpeedIsNeverTheBest) {
     ASSERT_TRUE(sim.runner().racing()->run());
     EXPECT_EQ(sim.runner().racing()->run()->header.speed, 90);
     EXPECT_FALSE(kept);
-    EXPECT_FALSE(readBestRun(runLink(*sim.runner().racing()->run()), racing.levelsSha256));
+    const BestRunRead read = readBestRun(runLink(*sim.runner().racing()->run()), racing.levelsSha256);
+    EXPECT_FALSE(read.run.has_value());
+    EXPECT_EQ(read.reason, "assisted");
 }
 
 }  // namespace

@@ -19,20 +19,39 @@ const TYPES = {
 // Serves each folder under its prefix ({'/': pageDir, '/examples/': dir}) on 127.0.0.1
 // (on a free port unless one is given), as a static web host does: every answer may be
 // kept by the browser but must be checked with the server before use (no-cache, with an
-// ETag; an unchanged file is answered "304 not modified", without its bytes). Resolves
-// to {server, base, roots, log, stop}: `roots` may be changed while it serves (a new
-// build in place of the old), `log` lists every answer ({path, status, bytes, gzip}, the
-// bytes sent and their gzipped size), and `stop()` closes the server and every open
+// ETag; an unchanged file is answered "304 not modified", without its bytes), and an
+// address no file can have (a malformed escape, a NUL) is answered "400 bad request". A
+// prefix may name a function (req, res) in place of a folder, which answers its requests
+// itself (a test's server that never answers, or never ends). Resolves to {server, base,
+// roots, log, stop}: `roots` may be changed while it serves (a new build in place of the
+// old), `log` lists every answer ({path, status, bytes, gzip}, the bytes sent and their
+// gzipped size; status 0 for a function's), and `stop()` closes the server and every open
 // connection, as a server that has gone away. The server does not keep the process alive.
 function serve(roots, port = 0) {
   const log = [];
   const gzipped = new Map();  // the gzipped size of each file's bytes, by their digest
   const sockets = new Set();
   const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    const pathname = decodeURIComponent(url.pathname);
+    // An address no file can have (a malformed escape, a NUL): 400, and on to the next.
+    let pathname;
+    try {
+      pathname = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    } catch {
+      pathname = null;
+    }
+    if (pathname === null || pathname.includes('\0')) {
+      log.push({ path: req.url, status: 400, bytes: 0, gzip: 0 });
+      res.writeHead(400, { 'Content-Type': 'text/plain' });
+      res.end(`${req.url}: not an address of a file (a malformed escape or a NUL)\n`);
+      return;
+    }
     const prefix = Object.keys(roots).filter((p) => pathname.startsWith(p))
       .sort((a, b) => b.length - a.length)[0];
+    if (typeof roots[prefix] === 'function') {
+      log.push({ path: pathname, status: 0, bytes: 0, gzip: 0 });
+      roots[prefix](req, res);
+      return;
+    }
     let file = prefix === undefined ? null
       : path.join(roots[prefix], pathname.slice(prefix.length) || 'index.html');
     if (file && !path.resolve(file).startsWith(path.resolve(roots[prefix]))) file = null;

@@ -128,7 +128,7 @@ test('a search is cancelled by ending the worker, and a new worker checks a run 
   const native = spawnSync(QUILL_SIM, ['--verify-link', link], { cwd: ROOT, encoding: 'utf8' });
   assert.equal(native.status, 0, native.stderr);
   assert.deepEqual({ kind: result.verified.kind, text: result.verified.text }, { kind: 'verified', text: native.stdout.trim() });
-  assert.match(native.stdout, new RegExp(`^Verified: the whole game on the shipped levels, ${result.verified.frames} frames`));
+  assert.match(native.stdout, new RegExp(`^Verified: the whole game on the shipped levels, ${result.verified.frames} frames `));
   const refused = spawnSync(QUILL_SIM, ['--verify-link', cut], { cwd: ROOT, encoding: 'utf8' });
   assert.notEqual(refused.status, 0);
   assert.equal(result.broken.kind, 'broken');

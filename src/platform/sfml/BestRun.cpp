@@ -78,20 +78,13 @@ KeptBest loadBestRun(const std::string& levelsSha256) {
     std::string problem, reason = "unreadable";
     const std::optional<std::string> text = readKept(path, problem);
     if (text) {
-        const std::string link = text->substr(0, text->find('\n'));
-        std::optional<Run> run = readRunLink(link, problem);
-        if (!run) {
-            reason = !link.empty() && link[0] > kRunLinkVersion && link[0] <= '9' ? "later-version" : "broken";
-        } else if (run->header.levelsSha256 != levelsSha256) {
-            reason = "other-levels";
-            problem = "it is a run on other levels";
-        } else if (runTime(*run) < 0 || run->splits.front().room != 1) {
-            reason = "not-whole";
-            problem = "it is not a whole run";
-        } else {
-            kept.run = std::move(run);
+        BestRunRead read = readBestRun(text->substr(0, text->find('\n')), levelsSha256);
+        if (read.run) {
+            kept.run = std::move(read.run);
             return kept;
         }
+        reason = read.reason;
+        problem = read.problem;
     } else if (problem.empty()) {
         return kept;  // no best yet
     }

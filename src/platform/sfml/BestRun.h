@@ -6,7 +6,7 @@
 // these levels (it cannot be read, is cut short or changed, was made by a later version
 // of the game, is a run on other levels or not a whole run) is not replaced by the next
 // run. It is moved aside, once, under a name that says why (SHA.run.unreadable,
-// .broken, .later-version, .other-levels, .not-whole; a number added when that name is
+// .broken, .later-version, .other-levels, .not-whole, .assisted; a number added when that name is
 // taken), the player is told, and the next whole run is kept beside it.
 #pragma once
 

@@ -21,13 +21,19 @@ EM_JS(void, jsFrameTime, (double ms, int steps), { Quill.frameTime(ms, steps); }
 EM_JS(void, jsPollPads, (), { Quill.pollPads(); });
 EM_JS(void, jsNewBest, (const char* sha, const char* link), { Quill.keepBest(UTF8ToString(sha), UTF8ToString(link)); });
 EM_JS(void, jsRunFinished, (const char* link), { Quill.runFinished(UTF8ToString(link)); });
-// The best run kept for levels of this SHA-256 (a run link, or "").
-EM_JS(char*, jsBestRun, (const char* sha), {
-  const link = String(Quill.bestRun(UTF8ToString(sha)) || String());
+// The best run kept for levels of this SHA-256 (a run link, or ""), at most `most`
+// characters of it (a longer text is no run link all the same).
+EM_JS(char*, jsBestRun, (const char* sha, int most), {
+  const link = String(Quill.bestRun(UTF8ToString(sha)) || String()).slice(0, most);
   const size = lengthBytesUTF8(link) + 1;
   const text = _malloc(size);
   stringToUTF8(link, text, size);
   return text;
+});
+// The best run kept for levels of this SHA-256 is none this game can take: kept aside
+// under a name that says why (`reason`), and the player told (`problem`).
+EM_JS(void, jsSetBestAside, (const char* sha, const char* reason, const char* problem), {
+  Quill.setBestAside(UTF8ToString(sha), UTF8ToString(reason), UTF8ToString(problem));
 });
 // clang-format on
 
@@ -38,10 +44,15 @@ void Page::useLevels(LevelNumbers levels, Levels which) {
     shippedLevels_ = which == Levels::Shipped;
     levelsSha256_ = quill::levelsSha256(levels_);
     // The best run kept for these levels (a run link, from the browser's storage); a text
-    // that is no whole run on them is passed over.
-    char* link = jsBestRun(levelsSha256_.c_str());
-    best_ = readBestRun(link, levelsSha256_);
+    // that is no whole run on them is never taken, nor lost: it is kept aside.
+    char* link = jsBestRun(levelsSha256_.c_str(), static_cast<int>(kMaxRunLinkChars + 1));
+    const std::string text = link;
     std::free(link);
+    best_.reset();
+    if (text.empty()) return;  // no best yet
+    BestRunRead kept = readBestRun(text, levelsSha256_);
+    if (kept.run) best_ = std::move(kept.run);
+    else jsSetBestAside(levelsSha256_.c_str(), kept.reason.c_str(), kept.problem.c_str());
 }
 
 void Page::useShippedLevels() { useLevels(readLevelNumbers(AssetPaths().levels), Levels::Shipped); }

@@ -38,7 +38,8 @@ class Page {
 public:
     // --- what is played (before startGame) ---------------------------------------------
     // The shipped levels (the assets folder's level file): the page's own. Each choice of
-    // levels brings the best run the page keeps for them.
+    // levels brings the best run the page keeps for them; a kept text that is no whole
+    // run on them is kept aside by the page (under a name that says why) and said, once.
     void useShippedLevels();
     // The levels of a level link in place of the shipped ones; false with `problem` set
     // when the text is not a whole link.

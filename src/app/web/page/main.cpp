@@ -22,6 +22,7 @@
 #include "json/Json.h"
 #include "platform/web/BrowserKeys.h"
 #include "platform/web/Page.h"
+#include "sim/Script.h"
 #include "toolkit/Assets.h"
 #include "toolkit/Settings.h"
 
@@ -104,7 +105,8 @@ extern "C" {
 // The numbers, names and paths the page's script uses, as JSON, so that it never copies
 // them by hand: the picture's size, the window events it sends, the sound statuses it
 // reports, the music's number among the sounds, the numbers of the on-screen touch
-// controls, how many levels a level file holds and where the shipped one is.
+// controls, how many levels a level file holds and where the shipped one is, and the
+// most bytes a script (a replay) may hold.
 EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
     using quill::EventType;
     using quill::SoundStatus;
@@ -124,7 +126,7 @@ EMSCRIPTEN_KEEPALIVE const char* quill_constants() {
         ",\"Jump\":" + std::to_string(static_cast<int>(TouchControl::Jump)) +
         ",\"Action\":" + std::to_string(static_cast<int>(TouchControl::Action)) +
         "},\"levels\":" + std::to_string(quill::kLastLevel) + ",\"levelFile\":" + quill::web::quoted(quill::kLevelFile) +
-        "}";
+        ",\"scriptBytes\":" + std::to_string(quill::kMaxScriptBytes) + "}";
     return json.c_str();
 }
 
@@ -261,7 +263,8 @@ EMSCRIPTEN_KEEPALIVE const char* quill_caption() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    std::string replayPath, levelsLink, runLink;
+    std::string replayPath;
+    std::optional<std::string> levelsLink, runLink;  // given, even empty
     int startLevel = 1;
     bool trace = false, timer = false, playTest = false;
     quill::GhostChoice ghost = quill::GhostChoice::None;
@@ -275,8 +278,10 @@ int main(int argc, char** argv) {
         else if (arg == "--start-level" && more) {
             const std::string n = argv[++i];
             if (n.size() != 1 || n[0] < '1' || n[0] > '0' + quill::kLastLevel) {
-                jsRefuse(("There is no level " + n + " to start on: the levels are 1 to " +
-                          std::to_string(quill::kLastLevel) + ".").c_str());
+                const std::string levels = ": the levels are 1 to " + std::to_string(quill::kLastLevel) + ".";
+                jsRefuse((n.empty() ? "The address names no level to start on (#start= is empty)" + levels
+                                    : "There is no level " + n + " to start on" + levels)
+                             .c_str());
                 return 0;
             }
             startLevel = n[0] - '0';
@@ -286,7 +291,7 @@ int main(int argc, char** argv) {
     }
     page.useShippedLevels();
     std::string problem;
-    if (!levelsLink.empty() && !page.useLevelLink(levelsLink, problem)) {
+    if (levelsLink && !page.useLevelLink(*levelsLink, problem)) {
         jsRefuse(("The level link cannot be played: " + problem + ".").c_str());
         return 0;
     }
@@ -298,8 +303,8 @@ int main(int argc, char** argv) {
     // The game's own start-up binds the page's decoded sheets, font and sounds to the
     // game's images and sounds; a replay draws and sounds through the same ones.
     std::string error;
-    if (!runLink.empty()) {
-        if (!page.startRun(runLink, error)) {
+    if (runLink) {
+        if (!page.startRun(*runLink, error)) {
             jsRefuse(("The run link cannot be played: " + error + ".").c_str());
             return 0;
         }

@@ -115,6 +115,7 @@ const Quill = {
   pollPads,
   bestRun: racing.bestRun,
   keepBest: racing.keepBest,
+  setBestAside: racing.setBestAside,
   runFinished: racing.runFinished,
   fail,
   refuse,

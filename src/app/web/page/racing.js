@@ -3,7 +3,8 @@
 // solver's route), "Watch a route" through the level being played, the link to the level
 // editor; the best run kept for each level file; a finished run's link, to copy. Opening
 // the panel is leaving the game (which pauses it); "Back to the game" returns, as a click
-// on the picture does. The racer's choices are kept for the next visit.
+// on the picture does. The racer's choices are kept for the next visit. A kept best run
+// the game cannot take is never used nor lost: it is kept aside, and the player told.
 import { $ } from '../shared/dom.js';
 import { LevelTools } from '../shared/level-tools.js';
 import { storage } from '../shared/storage.js';
@@ -11,7 +12,7 @@ import { startLevel } from './address.js';
 import { onPress } from './buttons.js';
 import { answerOf, constants, drawing, levelsText, Module, status, windowEvent } from './game.js';
 import { fit } from './layout.js';
-import { fail } from './message.js';
+import { fail, tell } from './message.js';
 
 const TIMER_KEY = 'quillibrant.timer';
 const GHOST_KEY = 'quillibrant.ghost';
@@ -27,10 +28,49 @@ export const run = {
 };
 let routesFound = false;  // the solver's routes given to the game, for the route's ghost
 
+// Levels whose kept best run the game cannot take and the storage could not move aside:
+// no new best replaces it.
+const bestHeld = new Set();
+
 // The best run kept for the levels of this SHA-256 (a run link), or null.
 export const bestRun = (sha) => storage.get(bestKey(sha));
 export function keepBest(sha, link) {
+  if (bestHeld.has(sha)) {
+    note('A new best run, but the browser\'s storage holds one the game cannot read in its place, and keeps that.');
+    return;
+  }
   if (!storage.set(bestKey(sha), link)) note('A new best run, but the browser\'s storage refused to keep it.');
+}
+// The best run kept for these levels is none the game can take (`problem`, for the
+// player): it goes to KEY.REASON (KEY.REASON.2, ... when that is taken), and the player is
+// told, once (it is no longer where the next visit looks).
+export function setBestAside(sha, reason, problem) {
+  const key = bestKey(sha);
+  const aside = moveAside(key, reason);
+  const what = `The best run this browser kept for these levels is not one the game can read (${problem})`;
+  if (aside) {
+    tell(`${what}; it is kept as ${aside} in the browser's storage, and your next whole run is the best.`);
+  } else {
+    bestHeld.add(sha);
+    tell(`${what}; the browser's storage could not keep it aside, so no new best run will replace it.`);
+  }
+}
+// Moves the text at `key` to the first free key of KEY.REASON, KEY.REASON.2, ...: that key,
+// or null where the storage refuses (the text then stays where it was).
+function moveAside(key, reason) {
+  const text = storage.get(key);
+  if (text === null) return null;
+  for (let n = 1; n < 1000; ++n) {
+    const aside = `${key}.${reason}${n === 1 ? '' : `.${n}`}`;
+    if (storage.get(aside) !== null) continue;
+    if (storage.set(aside, text)) return storage.remove(key) ? aside : null;
+    // A storage too full for a second copy: the first makes room, and comes back if that fails.
+    if (!storage.remove(key)) return null;
+    if (storage.set(aside, text)) return aside;
+    storage.set(key, text);
+    return null;
+  }
+  return null;
 }
 
 // The player's run is over (the ending's first frame): its link, to copy.
@@ -50,7 +90,7 @@ async function copyRun() {
   } catch {
     fail('Copy this address to share the run:');
     const field = Object.assign(document.createElement('input'), { value: address, readOnly: true, size: 40 });
-    $('message').append(' ', field);
+    $('message').firstChild.after(' ', field);
     field.select();
   }
 }
