@@ -1,0 +1,41 @@
+// Reach.h — the reach analysis: before any search, it proves the plain impossible cases,
+// so that the solver can say "Cannot be finished" rather than searching to its bound:
+// an item of a type that does nothing, no place Vodiv can reach within reach of the
+// item, or no place he can reach after using it within reach of the goal marker as it
+// falls and rests.
+//
+// It follows Vodiv frame by frame, as the rules move him, over sets of his states: his
+// vertical motion exactly (his height as a range of floats, carried through the game's
+// own float sums, with his vertical speed and jump flags as they are), his horizontal
+// place as ranges that grow by at most his top speed a frame, stopped by the tiles and
+// the room's edges exactly where the game's collision query stops him. So every place
+// he can truly be in is in a set it reaches (it forgets nothing: his horizontal speed
+// is taken as anything up to the top speed, every jump as possible whenever the rules
+// allow one), and a place it never reaches is one he never reaches; yet a flight is
+// bounded as a real one is, by how long he stays in the air, so a pocket beyond the
+// longest jump is proven out of reach.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/GameState.h"
+
+namespace quill::levels {
+
+struct ReachProof {
+    std::string reason;        // why the level cannot be finished; empty when nothing is proven
+    long sets = 0;             // sets of Vodiv's states the analysis followed
+    long steps = 0;            // frames it stepped them through
+};
+
+// The analysis of the level whose first state (as the search starts it) is `start`.
+ReachProof proveUnfinishable(const GameState& start);
+
+// The centres a prop or the goal marker passes through from now until it rests (its own
+// motion step), or nothing when it has not come to rest within the bound.
+std::vector<std::pair<float, float>> pathToRest(Prop body, const TileMap& map);
+std::vector<std::pair<float, float>> pathToRest(GoalMarker body, const TileMap& map);
+
+}  // namespace quill::levels

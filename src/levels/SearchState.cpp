@@ -1,0 +1,196 @@
+// SearchState.cpp — the search's state of the game, its neighbourhoods, and the tables the
+// search keeps its states in.
+#include "levels/SearchState.h"
+
+#include <cmath>
+#include <limits>
+
+#include "game/Rules.h"
+
+namespace quill::levels {
+
+SearchState SearchState::of(const GameState& g, std::uint32_t layout) {
+    SearchState s;
+    const Player& p = g.player;
+    s.x = p.x;
+    s.y = p.y;
+    s.vx = p.vx;
+    s.vy = p.vy;
+    s.jumping = p.jumping;
+    s.liftDone = p.liftDone;
+    s.jumpFrames = static_cast<std::uint8_t>(p.jumpFrames);
+    const Prop& item = g.actionItem;
+    s.itemX = item.x;
+    s.itemY = item.y;
+    s.itemVx = item.vx;
+    s.itemVy = item.vy;
+    s.itemAngle = item.sprite.angle;
+    const GoalMarker& goal = g.goalMarker;
+    s.goalX = goal.x;
+    s.goalY = goal.y;
+    s.goalVx = goal.vx;
+    s.goalVy = goal.vy;
+    s.itemUsed = goal.itemUsed;
+    s.levelComplete = g.levelComplete;
+    s.fadeAlpha = g.fadeAlpha;
+    s.layout = static_cast<std::uint16_t>(layout);
+    return s;
+}
+
+void SearchState::into(GameState& g) const {
+    Player& p = g.player;
+    p.x = x;
+    p.y = y;
+    p.vx = vx;
+    p.vy = vy;
+    p.jumping = jumping != 0;
+    p.liftDone = liftDone != 0;
+    p.jumpFrames = jumpFrames;
+    Prop& item = g.actionItem;
+    item.x = itemX;
+    item.y = itemY;
+    item.vx = itemVx;
+    item.vy = itemVy;
+    item.sprite.angle = itemAngle;
+    GoalMarker& goal = g.goalMarker;
+    goal.x = goalX;
+    goal.y = goalY;
+    goal.vx = goalVx;
+    goal.vy = goalVy;
+    goal.itemUsed = itemUsed != 0;
+    g.levelComplete = levelComplete != 0;
+    g.fadeAlpha = fadeAlpha;
+}
+
+Player SearchState::player(const GameState& origin) const {
+    GameState g = origin;
+    into(g);
+    return g.player;
+}
+Prop SearchState::item(const GameState& origin) const {
+    Prop item = origin.actionItem;
+    item.x = itemX;
+    item.y = itemY;
+    item.vx = itemVx;
+    item.vy = itemVy;
+    item.sprite.angle = itemAngle;
+    return item;
+}
+GoalMarker SearchState::goal(const GameState& origin) const {
+    GoalMarker goal = origin.goalMarker;
+    goal.x = goalX;
+    goal.y = goalY;
+    goal.vx = goalVx;
+    goal.vy = goalVy;
+    goal.itemUsed = itemUsed != 0;
+    return goal;
+}
+
+std::uint64_t mixHash(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+}
+
+std::uint64_t SearchState::hash() const {
+    std::uint32_t words[sizeof(SearchState) / 4];
+    std::memcpy(words, this, sizeof words);
+    std::uint64_t h = 0x12345678u;
+    for (std::uint32_t w : words) h = mixHash(h, w);
+    return h ^ (h >> 29);
+}
+
+namespace {
+
+std::int64_t bin(float v, float size) {
+    if (!std::isfinite(v)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int64_t>(std::lround(static_cast<double>(v) / size));
+}
+
+}  // namespace
+
+std::uint64_t neighbourhood(const SearchState& s, int grain) {
+    if (grain >= kExactGrain) return s.hash();
+    // Grain 0: Vodiv's place to 3 px, his speeds to 1/4 and 1 px a frame.
+    const float scale = 1.0f / static_cast<float>(1 << grain);
+    std::uint64_t h = static_cast<std::uint64_t>(grain);
+    h = mixHash(h, static_cast<std::uint64_t>(bin(s.x, 3 * scale)));
+    h = mixHash(h, static_cast<std::uint64_t>(bin(s.y, 3 * scale)));
+    h = mixHash(h, static_cast<std::uint64_t>(bin(s.vx, 0.25f * scale)));
+    h = mixHash(h, static_cast<std::uint64_t>(bin(s.vy, 1.0f * scale)));
+    h = mixHash(h, static_cast<std::uint64_t>(s.jumping | s.liftDone << 1 | (s.jumpFrames < 7 ? s.jumpFrames : 7) << 2));
+    h = mixHash(h, s.itemUsed);
+    h = mixHash(h, static_cast<std::uint64_t>(bin(s.itemAngle, kTurnStep)));
+    h = mixHash(h, static_cast<std::uint64_t>(bin(s.itemY, 4 * scale)));
+    h = mixHash(h, s.layout);
+    if (s.itemUsed) {
+        // Where the revealed marker rests; while it falls, only that it falls (else every
+        // moment of its fall would multiply Vodiv's states).
+        const bool resting = s.goalVy == 0;
+        h = mixHash(h, static_cast<std::uint64_t>(resting ? bin(s.goalX, 4 * scale) : -1));
+        h = mixHash(h, static_cast<std::uint64_t>(resting ? bin(s.goalY, 4 * scale) : -1));
+    }
+    h = mixHash(h, s.levelComplete);
+    return h;
+}
+
+std::int32_t& HashIndex::find(std::uint64_t hash, std::int32_t absent, bool& fresh) {
+    if ((count_ + 1) * 2 > slots_.size()) grow(slots_.size() * 2);
+    std::size_t i = static_cast<std::size_t>(hash) & (slots_.size() - 1);
+    while (slots_[i].used) {
+        if (slots_[i].hash == hash) {
+            fresh = false;
+            return slots_[i].value;
+        }
+        i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = Slot{hash, absent, true};
+    ++count_;
+    fresh = true;
+    return slots_[i].value;
+}
+
+void HashIndex::clear() {
+    for (Slot& s : slots_) s.used = false;
+    count_ = 0;
+}
+
+void HashIndex::grow(std::size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    count_ = 0;
+    for (const Slot& s : old)
+        if (s.used) {
+            bool fresh = false;
+            find(s.hash, s.value, fresh);
+        }
+}
+
+namespace {
+
+std::uint64_t tilesHash(const TileMap& map) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const Tile& t : map.tiles) h = (h ^ static_cast<std::uint64_t>(t.solid | t.code << 1)) * 0x100000001b3ull;
+    return h;
+}
+
+bool sameTiles(const TileMap& a, const TileMap& b) {
+    for (int i = 0; i < kTileCount; ++i) {
+        const Tile& p = a.tiles[static_cast<std::size_t>(i)];
+        const Tile& q = b.tiles[static_cast<std::size_t>(i)];
+        if (p.solid != q.solid || p.code != q.code) return false;
+    }
+    return a.tileRow == b.tileRow && a.strangerType == b.strangerType && a.itemType == b.itemType;
+}
+
+}  // namespace
+
+std::uint32_t Layouts::idOf(const TileMap& map) {
+    const std::uint64_t h = tilesHash(map);
+    for (std::size_t i = 0; i < maps_.size(); ++i)
+        if (hashes_[i] == h && sameTiles(maps_[i], map)) return static_cast<std::uint32_t>(i);
+    maps_.push_back(map);
+    hashes_.push_back(h);
+    return static_cast<std::uint32_t>(maps_.size() - 1);
+}
+
+}  // namespace quill::levels
