@@ -415,11 +415,28 @@ struct Maps {
 
 class Estimator::Impl {
 public:
-    Impl(const GameState& origin, const Layouts& layouts)
-        : scratch_(origin), figures_(routeFigures(jumpRise())), body_(measureBody()), layouts_(&layouts) {}
+    Impl(const GameState& origin, const Layouts& layouts, const ReachMap* reach)
+        : scratch_(origin), figures_(routeFigures(jumpRise())), body_(measureBody()), layouts_(&layouts),
+          reach_(reach) {}
+
+    void useReach(const ReachMap* reach) {
+        // The maps aimed at the item's and the marker's places are made again, aimed only
+        // where the analysis finds he can be.
+        reach_ = reach;
+        for (auto& m : models_) m->targets.clear();
+        cache_.clear();
+        last_ = nullptr;
+    }
 
     float estimate(const SearchState& s) {
         if (s.levelComplete) return static_cast<float>(std::max(0, kFadeFrames - s.fadeAlpha / kFadeStep));
+        const std::int32_t least = reach_ ? reach_->framesAtLeast(s) : ReachMap::kUnknown;
+        if (least == ReachMap::kNever) return kInfinite;
+        return std::max(routeEstimate(s), static_cast<float>(least + kFadeFrames));
+    }
+
+private:
+    float routeEstimate(const SearchState& s) {
         GameState& g = scratch_;  // the origin, with the fields of `s` (the rest unread)
         s.into(g);
         const std::uint32_t layout = s.layout;
@@ -529,7 +546,12 @@ private:
         t->x = x;
         t->y = y;
         t->onward = onward;
-        std::vector<float> start = m.model->atTiles(reachTargets({{x, y}}, onward ? kNear : kGoalReach, m.solid, body_));
+        std::array<float, kTileCount> targets = reachTargets({{x, y}}, onward ? kNear : kGoalReach, m.solid, body_);
+        // Only where the reach analysis finds he can be, when it has looked.
+        if (reach_)
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                if (!(onward ? reach_->itemTiles() : reach_->goalTiles())[i]) targets[i] = kInfinite;
+        std::vector<float> start = m.model->atTiles(targets);
         if (onward)
             for (std::size_t k = 0; k < start.size(); ++k) start[k] += (*onward)[k];
         t->frames = m.model->framesTo(std::move(start));
@@ -541,14 +563,17 @@ private:
     RouteFigures figures_;
     BodyBox body_;
     const Layouts* layouts_;
+    const ReachMap* reach_;
     std::vector<std::unique_ptr<ModelMaps>> models_;
     std::vector<std::unique_ptr<Maps>> cache_;
     const Maps* last_ = nullptr;
 };
 
 
-Estimator::Estimator(const GameState& origin, const Layouts& layouts) : impl_(std::make_unique<Impl>(origin, layouts)) {}
+Estimator::Estimator(const GameState& origin, const Layouts& layouts, const ReachMap* reach)
+    : impl_(std::make_unique<Impl>(origin, layouts, reach)) {}
 Estimator::~Estimator() = default;
 float Estimator::estimate(const SearchState& s) { return impl_->estimate(s); }
+void Estimator::useReach(const ReachMap* reach) { impl_->useReach(reach); }
 
 }  // namespace quill::levels

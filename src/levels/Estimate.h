@@ -6,22 +6,28 @@
 #include <memory>
 
 #include "game/GameState.h"
+#include "levels/Reach.h"
 #include "levels/SearchState.h"
 
 namespace quill::levels {
 
 class Estimator {
 public:
-    // For the level begun at `origin`, whose layouts the search keeps in `layouts`.
-    Estimator(const GameState& origin, const Layouts& layouts);
+    // For the level begun at `origin`, whose layouts the search keeps in `layouts`; with
+    // the reach analysis's frames at least, when it has them (else null).
+    Estimator(const GameState& origin, const Layouts& layouts, const ReachMap* reach);
     ~Estimator();
     Estimator(const Estimator&) = delete;
     Estimator& operator=(const Estimator&) = delete;
 
     // Frames still needed from `s`: into the item's reach, the rest of its use, on to the
-    // goal marker, and the fade. Called by the search as it keeps each state (on one
-    // thread: the maps it makes are kept for the states after).
+    // goal marker, and the fade; never fewer than the reach analysis allows, and infinite
+    // where it proves that no line from `s` touches the marker. Called by the search as it
+    // keeps each state (on one thread: the maps it makes are kept for the states after).
     float estimate(const SearchState& s);
+
+    // The reach analysis's map, given later.
+    void useReach(const ReachMap* reach);
 
 private:
     class Impl;

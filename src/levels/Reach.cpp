@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <queue>
 #include <limits>
 
 #include "game/Rules.h"
@@ -66,6 +67,8 @@ constexpr float kHighest = -kBoxTop, kLowest = kLevelHeight - kBoxBottom;
 // Sets followed before the analysis gives up proving anything (it never has, on any room
 // tried: a room's sets are tens of thousands).
 constexpr long kMostSteps = 4000000;
+// No way to the goal at all, in frames.
+constexpr std::int32_t kNever = ReachMap::kNever;
 
 // The next float above v, and below (for finite v; std::nextafter without the library call).
 float up(float v) {
@@ -240,7 +243,7 @@ public:
     }
 
     // The clear horizontal places for a body touching `rows`.
-    const Spans& clearAcross(const Cells& rows) {
+    const Spans& clearAcross(const Cells& rows) const {
         if (rows.outside) return none_;
         const int key = (std::clamp(rows.first, -1, kGridRows) + 1) * 2 + (rows.last > rows.first ? 1 : 0);
         Entry& e = across_[static_cast<std::size_t>(key)];
@@ -258,8 +261,8 @@ private:
         Spans spans;
         bool made = false;
     };
-    const TileMap& map_;
-    std::array<Entry, (kGridRows + 2) * 2> across_{};
+    const TileMap map_;  // its own copy: the analysis outlives the state it began from
+    mutable std::array<Entry, (kGridRows + 2) * 2> across_{};  // made as first asked for
     Spans none_;
 };
 
@@ -268,13 +271,17 @@ struct Vertical {
     float vy;
     bool jumping, liftDone, mayJump;  // mayJump: jumpFrames is 0
 };
-std::uint64_t keyOf(const Vertical& v, float lowestY) {
+// Heights are kept to this many pixels: states of one vertical state whose lowest heights
+// fall in the same band share a set.
+constexpr double kBand = 4;
+std::int64_t bandOf(float y) { return static_cast<std::int64_t>(std::floor(static_cast<double>(y) / kBand)); }
+std::uint64_t keyOf(const Vertical& v, std::int64_t band) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v.vy, sizeof bits);
-    const auto pixel = static_cast<std::int64_t>(std::floor(static_cast<double>(lowestY) / 4));
     return mixHash(mixHash(bits, static_cast<std::uint64_t>(v.jumping | v.liftDone << 1 | v.mayJump << 2)),
-                   static_cast<std::uint64_t>(pixel));
+                   static_cast<std::uint64_t>(band));
 }
+std::uint64_t keyOf(const Vertical& v, float lowestY) { return keyOf(v, bandOf(lowestY)); }
 
 struct StateSet {
     Vertical v;
@@ -309,28 +316,91 @@ public:
 
     void seed(const StateSet& s) { merge(s.v, s.y, s.x, s.exact); }
 
-    // Follows the sets until none grows; false when it gave up at its bound.
-    bool run(long& steps) {
+    enum class Run { Done, Paused, GaveUp };
+    // Follows the sets until none grows (Done), `until` steps have been taken in all
+    // (Paused: run again to go on), or its bound (GaveUp).
+    Run run(long& steps, long until) {
         while (!work_.empty()) {
+            if (steps >= until) return Run::Paused;
             const std::int32_t i = work_.front();
             work_.pop_front();
             sets_[static_cast<std::size_t>(i)].queued = false;
-            if (++steps > kMostSteps) return false;
+            if (++steps > kMostSteps) return Run::GaveUp;
             // A set that leads back into itself (standing, or resting on a ledge) is
             // followed round until it grows no more before its other successors are taken.
             for (int round = 0; step(i) && round < kSelfRounds; ++round) {
             }
         }
-        return true;
+        return Run::Done;
     }
 
     const std::vector<StateSet>& sets() const { return sets_; }
 
+    // The set of the states of vertical state `v` at height `y` and place `x`, if one
+    // holds them (looking through the bands just above, which may reach down to y); -1.
+    std::int32_t holding(const Vertical& v, float y, float x) const {
+        const std::int64_t band = bandOf(y);
+        for (std::int64_t b = band; b > band - kBandsDown; --b) {
+            const std::int32_t i = index_.lookup(keyOf(v, b));
+            if (i < 0) continue;
+            const StateSet& s = sets_[static_cast<std::size_t>(i)];
+            if (y < s.y.lo || y > s.y.hi) continue;
+            for (const Span& span : s.x)
+                if (span.lo <= x && x <= span.hi) return i;
+        }
+        return -1;
+    }
+
+    // The fewest frames from each set into one of the sets where `start` is given (its
+    // frames there), by the sets' successors, once every set has stopped growing.
+    std::vector<std::int32_t> framesTo(std::vector<std::int32_t> frames) const {
+        const auto n = static_cast<std::int32_t>(sets_.size());
+        // The successors, turned round: for each set, the sets that lead into it.
+        std::vector<std::int32_t> count(static_cast<std::size_t>(n) + 1, 0);
+        std::vector<std::pair<std::int32_t, std::int32_t>> edges;
+        for (std::int32_t i = 0; i < n; ++i)
+            step(i, [&](const Vertical& v, Span y, const Spans&, bool) {
+                const std::int32_t j = index_.lookup(keyOf(v, y.lo));
+                if (j >= 0 && j != i) edges.push_back({j, i});
+                return false;
+            });
+        for (const auto& e : edges) ++count[static_cast<std::size_t>(e.first) + 1];
+        for (std::int32_t i = 0; i < n; ++i) count[static_cast<std::size_t>(i) + 1] += count[static_cast<std::size_t>(i)];
+        std::vector<std::int32_t> from(edges.size()), fill(count.begin(), count.end() - 1);
+        for (const auto& e : edges) from[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.first)]++)] = e.second;
+        // Dijkstra on whole frames, one a step.
+        using Entry = std::pair<std::int32_t, std::int32_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+        for (std::int32_t i = 0; i < n; ++i)
+            if (frames[static_cast<std::size_t>(i)] < kNever) queue.push({frames[static_cast<std::size_t>(i)], i});
+        while (!queue.empty()) {
+            const auto [d, j] = queue.top();
+            queue.pop();
+            if (d > frames[static_cast<std::size_t>(j)]) continue;
+            for (std::int32_t e = count[static_cast<std::size_t>(j)]; e < count[static_cast<std::size_t>(j) + 1]; ++e) {
+                const std::int32_t i = from[static_cast<std::size_t>(e)];
+                if (d + 1 < frames[static_cast<std::size_t>(i)]) {
+                    frames[static_cast<std::size_t>(i)] = d + 1;
+                    queue.push({d + 1, i});
+                }
+            }
+        }
+        return frames;
+    }
+
 private:
     static constexpr int kSelfRounds = 400;
+    static constexpr std::int64_t kBandsDown = 4;
 
     // One frame of set i, with and without Space; true when it grew set i itself.
     bool step(std::int32_t index) {
+        return step(index, [&](const Vertical& v, Span y, const Spans& x, bool) { return merge(v, y, x, false, index); });
+    }
+
+    // One frame of set i, every successor handed to sink(v, y, x, undone); true when the
+    // sink said it grew set i itself.
+    template <typename Sink>
+    bool step(std::int32_t index, const Sink& sink) const {
         const StateSet s = sets_[static_cast<std::size_t>(index)];
         bool grewItself = false;
         for (bool space : {false, true}) {
@@ -376,15 +446,15 @@ private:
                         });
                         (runBlocked ? stopped : open).add(run);
                     }
-                    if (!open.empty()) grewItself = merge(v, y2, open, false, index) || grewItself;
+                    if (!open.empty()) grewItself = sink(v, y2, open, false) || grewItself;
                     if (stopped.empty()) return;
                     if (v.vy == 0) {
-                        grewItself = merge(v, y2, stopped, false, index) || grewItself;
+                        grewItself = sink(v, y2, stopped, false) || grewItself;
                         return;
                     }
                     // Undone: a landing (the next jump allowed) or a ceiling (barred).
                     const Vertical undone{0.0f, false, false, v.vy > 0};
-                    grewItself = merge(undone, Span{y2.lo - v.vy, y2.hi - v.vy}, stopped, false, index) || grewItself;
+                    grewItself = sink(undone, Span{y2.lo - v.vy, y2.hi - v.vy}, stopped, true) || grewItself;
                 });
             });
         }
@@ -437,25 +507,80 @@ using Path = std::vector<std::pair<float, float>>;
 
 }  // namespace
 
-ReachProof proveUnfinishable(const GameState& start) {
-    ReachProof proof;
+struct ReachMap::Impl {
+    Impl(const TileMap& before, const TileMap& after) : before(before), onward(after) {}
+    Flood before, onward;
+    std::vector<std::int32_t> beforeFrames, onwardFrames;  // frames at least, set by set
+    std::bitset<kTileCount> itemTiles, goalTiles;
+};
+
+const std::bitset<kTileCount>& ReachMap::itemTiles() const { return impl_->itemTiles; }
+const std::bitset<kTileCount>& ReachMap::goalTiles() const { return impl_->goalTiles; }
+
+namespace {
+
+// Marks the tiles holding a centre of the set within `reach` of one of `points`.
+void markTiles(const StateSet& s, const Path& points, float reach, std::bitset<kTileCount>& tiles) {
+    const double top = s.y.lo + kCentreOffset, bottom = s.y.hi + kCentreOffset;
+    for (const Span& x : s.x) {
+        const double left = x.lo + kCentreOffset, right = x.hi + kCentreOffset;
+        for (int c = std::max(0, static_cast<int>(std::floor(left / kTileSize)));
+             c <= std::min(kGridColumns - 1, static_cast<int>(std::floor(right / kTileSize))); ++c)
+            for (int r = std::max(0, static_cast<int>(std::floor(top / kTileSize)));
+                 r <= std::min(kGridRows - 1, static_cast<int>(std::floor(bottom / kTileSize))); ++r) {
+                // The part of the set's centres in this tile, against each point.
+                const double l = std::max(left, 32.0 * c), rt = std::min(right, 32.0 * c + 32);
+                const double t = std::max(top, 32.0 * r), b = std::min(bottom, 32.0 * r + 32);
+                for (const auto& [px, py] : points) {
+                    const double dx = std::max({l - px, 0.0, px - rt}), dy = std::max({t - py, 0.0, py - b});
+                    if (std::sqrt(dx * dx + dy * dy) < reach + kRoundingMargin) {
+                        tiles[static_cast<std::size_t>(TileMap::index(c, r))] = true;
+                        break;
+                    }
+                }
+            }
+    }
+}
+
+}  // namespace
+
+std::int32_t ReachMap::framesAtLeast(const SearchState& s) const {
+    const Vertical v{s.vy, s.jumping != 0, s.liftDone != 0, s.jumpFrames == 0};
+    const Flood& flood = s.itemUsed ? impl_->onward : impl_->before;
+    const std::int32_t i = flood.holding(v, s.y, s.x);
+    if (i < 0) return kUnknown;
+    const std::int32_t frames = (s.itemUsed ? impl_->onwardFrames : impl_->beforeFrames)[static_cast<std::size_t>(i)];
+    return frames;
+}
+
+struct ReachAnalysis::Work {
+    enum class Stage { Before, Onward, Done } stage = Stage::Before;
+    Path itemPath, goalPath;
+    GoalMarker resting;
+    std::shared_ptr<ReachMap::Impl> impl;
+    std::vector<bool> usable;
+    double toGoalBefore = std::numeric_limits<double>::infinity();
+};
+
+ReachAnalysis::ReachAnalysis(const GameState& start) : work_(std::make_unique<Work>()) {
+    Work& w = *work_;
+    w.stage = Work::Stage::Done;
     const Prop& item = start.actionItem;
     if (item.type < 0 || item.type >= kWorkingItemTypes) {
-        proof.reason = "the action item has type " + std::to_string(item.type) +
-                       ", which does nothing when used (only types 0, 1 and 2 act)";
-        return proof;
+        proof_.reason = "the action item has type " + std::to_string(item.type) +
+                        ", which does nothing when used (only types 0, 1 and 2 act)";
+        return;
     }
-    const Path itemPath = pathToRest(item, start.tileMap);
-    if (itemPath.empty()) return proof;
+    w.itemPath = pathToRest(item, start.tileMap);
+    if (w.itemPath.empty()) return;
 
     // The room after the use: the turning item opens the tile under its centre, wherever
     // it is in its fall when the turn is done; the marker falls over each such room.
     TileMap after = start.tileMap;
-    Path goalPath;
-    GoalMarker resting = restingPlace(start.goalMarker, start.tileMap);
+    w.resting = restingPlace(start.goalMarker, start.tileMap);
     std::vector<TileMap> opened;
     if (item.type == kTurningItem)
-        for (const auto& [cx, cy] : itemPath) {
+        for (const auto& [cx, cy] : w.itemPath) {
             int column = 0, row = 0;
             if (!tileUnderCentre(cx - kCentreOffset, cy - kCentreOffset, column, row)) continue;
             TileMap one = start.tileMap;
@@ -468,9 +593,9 @@ ReachProof proveUnfinishable(const GameState& start) {
         GoalMarker marker = start.goalMarker;
         marker.itemUsed = true;
         const Path path = pathToRest(marker, map);
-        if (path.empty()) return proof;
-        goalPath.insert(goalPath.end(), path.begin(), path.end());
-        resting = restingPlace(start.goalMarker, map);
+        if (path.empty()) return;
+        w.goalPath.insert(w.goalPath.end(), path.begin(), path.end());
+        w.resting = restingPlace(start.goalMarker, map);
     }
 
     // Before the use: every set from where the level puts him.
@@ -480,46 +605,100 @@ ReachProof proveUnfinishable(const GameState& start) {
     first.y = Span{p.y, p.y};
     first.x.add(Span{p.x, p.x});
     first.exact = true;
-    Flood before(start.tileMap);
-    before.seed(first);
-    if (!before.run(proof.steps)) return proof;
-    proof.sets = static_cast<long>(before.sets().size());
+    w.impl = std::make_shared<ReachMap::Impl>(start.tileMap, after);
+    w.impl->before.seed(first);
+    w.stage = Work::Stage::Before;
+}
 
-    double toItem = std::numeric_limits<double>::infinity(), toGoalBefore = toItem;
-    Flood onward(after);
-    for (const StateSet& s : before.sets()) {
-        const double d = nearest(s, itemPath);
-        toItem = std::min(toItem, d);
-        toGoalBefore = std::min(toGoalBefore, nearest(s, goalPath));
-        if (d < kNear + kRoundingMargin) onward.seed(s);
+ReachAnalysis::~ReachAnalysis() = default;
+
+bool ReachAnalysis::advance(long steps) {
+    Work& w = *work_;
+    const long until = steps < 0 ? std::numeric_limits<long>::max() : proof_.steps + steps;
+    if (w.stage == Work::Stage::Before) {
+        Flood& before = w.impl->before;
+        const Flood::Run run = before.run(proof_.steps, until);
+        if (run == Flood::Run::Paused) return false;
+        w.stage = Work::Stage::Done;
+        if (run == Flood::Run::GaveUp) return true;
+        proof_.sets = static_cast<long>(before.sets().size());
+        double toItem = std::numeric_limits<double>::infinity();
+        w.usable.assign(before.sets().size(), false);
+        for (std::size_t i = 0; i < before.sets().size(); ++i) {
+            const StateSet& s = before.sets()[i];
+            const double d = nearest(s, w.itemPath);
+            toItem = std::min(toItem, d);
+            w.toGoalBefore = std::min(w.toGoalBefore, nearest(s, w.goalPath));
+            if (d < kNear + kRoundingMargin) {
+                w.impl->onward.seed(s);
+                w.usable[i] = true;
+                markTiles(s, w.itemPath, kNear, w.impl->itemTiles);
+            }
+        }
+        if (!(toItem < kNear + kRoundingMargin)) {
+            proof_.reason =
+                "no place Vodiv can reach brings him within reach of the action item (he comes no nearer than " +
+                std::to_string(wholeNumber(toItem)) + " px to its centre; reach is under " +
+                std::to_string(wholeNumber(kNear)) + ")";
+            return true;
+        }
+        w.stage = Work::Stage::Onward;
     }
-    if (!(toItem < kNear + kRoundingMargin)) {
-        proof.reason = "no place Vodiv can reach brings him within reach of the action item (he comes no nearer than " +
-                       std::to_string(wholeNumber(toItem)) + " px to its centre; reach is under " +
-                       std::to_string(wholeNumber(kNear)) + ")";
-        return proof;
-    }
+    if (w.stage != Work::Stage::Onward) return true;
 
     // After the use: every set from where he may be when he uses it, over the room as the
     // use leaves it.
-    if (!onward.run(proof.steps)) return proof;
-    proof.sets += static_cast<long>(onward.sets().size());
+    Flood& before = w.impl->before;
+    Flood& onward = w.impl->onward;
+    const Flood::Run run = onward.run(proof_.steps, until);
+    if (run == Flood::Run::Paused) return false;
+    w.stage = Work::Stage::Done;
+    if (run == Flood::Run::GaveUp) return true;
+    proof_.sets += static_cast<long>(onward.sets().size());
     double toGoal = std::numeric_limits<double>::infinity();
-    for (const StateSet& s : onward.sets()) toGoal = std::min(toGoal, nearest(s, goalPath));
-    if (toGoal < kGoalReach + kRoundingMargin) return proof;
+    std::vector<std::int32_t> onwardFrames(onward.sets().size(), kNever);
+    for (std::size_t i = 0; i < onward.sets().size(); ++i) {
+        const double d = nearest(onward.sets()[i], w.goalPath);
+        toGoal = std::min(toGoal, d);
+        if (d < kGoalReach + kRoundingMargin) {
+            onwardFrames[i] = 0;
+            markTiles(onward.sets()[i], w.goalPath, kGoalReach, w.impl->goalTiles);
+        }
+    }
+    if (toGoal < kGoalReach + kRoundingMargin) {
+        // The level may be finished: the fewest frames from each set, after the use and
+        // before it (through a set where he can use the item, on from where that leads).
+        w.impl->onwardFrames = onward.framesTo(std::move(onwardFrames));
+        std::vector<std::int32_t> beforeFrames(before.sets().size(), kNever);
+        for (std::size_t i = 0; i < before.sets().size(); ++i) {
+            if (!w.usable[i]) continue;
+            const StateSet& s = before.sets()[i];
+            const std::int32_t j = onward.holding(s.v, s.y.lo, s.x.lowest());
+            beforeFrames[i] = j >= 0 ? w.impl->onwardFrames[static_cast<std::size_t>(j)] : 0;
+        }
+        w.impl->beforeFrames = before.framesTo(std::move(beforeFrames));
+        proof_.map = std::make_shared<const ReachMap>(std::move(w.impl));
+        return true;
+    }
     // Where he could come near the marker's path only on his way to the item, and not
     // from where he uses it, the way on is shut behind him; else the marker is out of reach.
-    const std::string place = "the goal marker's resting place at (" + std::to_string(wholeNumber(resting.x)) + ", " +
-                              std::to_string(wholeNumber(resting.y)) + ")";
+    const std::string place = "the goal marker's resting place at (" + std::to_string(wholeNumber(w.resting.x)) + ", " +
+                              std::to_string(wholeNumber(w.resting.y)) + ")";
     const std::string nearest = " (he comes no nearer than " + std::to_string(wholeNumber(toGoal)) +
                                 " px to it as it falls and rests; touching is under " +
                                 std::to_string(wholeNumber(kGoalReach)) + ")";
-    if (toGoalBefore < kGoalReach + kRoundingMargin)
-        proof.reason = "the only way to the action item is shut behind Vodiv: from no place where he can use it can he "
-                       "come within reach of " + place + nearest;
+    if (w.toGoalBefore < kGoalReach + kRoundingMargin)
+        proof_.reason = "the only way to the action item is shut behind Vodiv: from no place where he can use it can "
+                        "he come within reach of " + place + nearest;
     else
-        proof.reason = "no place Vodiv can reach brings him within reach of " + place + nearest;
-    return proof;
+        proof_.reason = "no place Vodiv can reach brings him within reach of " + place + nearest;
+    return true;
+}
+
+ReachProof proveUnfinishable(const GameState& start) {
+    ReachAnalysis analysis(start);
+    analysis.advance(-1);
+    return analysis.proof();
 }
 
 }  // namespace quill::levels

@@ -16,6 +16,9 @@
 // longest jump is proven out of reach.
 #pragma once
 
+#include <bitset>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,13 +27,59 @@
 
 namespace quill::levels {
 
+struct SearchState;
+
+// What the analysis knows of a level that may be finished: for a state of the game, the
+// fewest frames any line of play from it can take to touch the goal marker (the sets it
+// followed, stepped backwards from those within the marker's reach).
+class ReachMap {
+public:
+    struct Impl;
+    explicit ReachMap(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+    static constexpr std::int32_t kUnknown = -1;           // no set holds the state
+    static constexpr std::int32_t kNever = 1 << 30;        // no line from it touches the marker
+    // Called by the search's estimate for each state it keeps.
+    std::int32_t framesAtLeast(const SearchState& s) const;
+    // The tiles where Vodiv's centre can be when he uses the item (within reach of it),
+    // and when he touches the goal marker, as far as the analysis follows him: the places
+    // the estimate may aim for.
+    const std::bitset<kTileCount>& itemTiles() const;
+    const std::bitset<kTileCount>& goalTiles() const;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
 struct ReachProof {
     std::string reason;        // why the level cannot be finished; empty when nothing is proven
     long sets = 0;             // sets of Vodiv's states the analysis followed
     long steps = 0;            // frames it stepped them through
+    std::shared_ptr<const ReachMap> map;  // when the level may be finished
 };
 
-// The analysis of the level whose first state (as the search starts it) is `start`.
+// The analysis of the level whose first state (as the search starts it) is `start`,
+// step by step: the solver takes a few steps of it before searching (where the room is
+// small they are all it needs), and the rest only if the search finds no way soon.
+class ReachAnalysis {
+public:
+    explicit ReachAnalysis(const GameState& start);
+    ~ReachAnalysis();
+    ReachAnalysis(const ReachAnalysis&) = delete;
+    ReachAnalysis& operator=(const ReachAnalysis&) = delete;
+
+    // Follows the sets for up to `steps` more steps (-1: to the end); true once the
+    // analysis is over and proof() holds its answer.
+    bool advance(long steps);
+    const ReachProof& proof() const { return proof_; }
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+    ReachProof proof_;
+};
+
+// The whole analysis at once.
 ReachProof proveUnfinishable(const GameState& start);
 
 // The centres a prop or the goal marker passes through from now until it rests (its own

@@ -55,7 +55,7 @@ int openedTile(const TileMap& before, const TileMap& after) {
 
 }  // namespace
 
-Search::Search(const GameState& origin, SoundStatus music, int macroFrames, int threads)
+Search::Search(const GameState& origin, SoundStatus music, int macroFrames, int threads, const ReachMap* reach)
     : origin_(origin), music_(music), macro_(std::clamp(macroFrames, 1, 255)), threads_(std::max(threads, 1)),
       crew_(std::make_unique<Crew>(threads_ - 1)), nodeStore_(std::make_unique<Chunked<Node>>()) {
     Game game;
@@ -63,13 +63,15 @@ Search::Search(const GameState& origin, SoundStatus music, int macroFrames, int 
     games_.assign(static_cast<std::size_t>(threads_), game);
     gameLayouts_.assign(static_cast<std::size_t>(threads_), kNoLayout);
     layouts_.idOf(origin_.tileMap);
-    estimator_ = std::make_unique<Estimator>(origin_, layouts_);
+    estimator_ = std::make_unique<Estimator>(origin_, layouts_, reach);
     nodes_ = nodeStore_.get();
     tasks_.reserve(kBatch * 6);
     begin(kCoarsestGrain);
 }
 
 Search::~Search() = default;
+
+void Search::useReach(const ReachMap* reach) { estimator_->useReach(reach); }
 
 void Search::begin(int grain) {
     grain_ = grain;
@@ -170,6 +172,8 @@ void Search::merge(const Successor& s, std::int32_t parent) {
     bool fresh = false;
     std::int32_t& holder = hoods_.find(hood, static_cast<std::int32_t>(nodes_->size()), fresh);
     if (!fresh && (*nodes_)[static_cast<std::size_t>(holder)].g <= g) return;
+    const float h = estimator_->estimate(state);
+    if (std::isinf(h)) return;  // proven never to finish the level: not kept
     const auto id = static_cast<std::int32_t>(nodes_->size());
     holder = id;
     Node node;
@@ -177,7 +181,7 @@ void Search::merge(const Successor& s, std::int32_t parent) {
     node.hood = hood;
     node.parent = parent;
     node.g = g;
-    node.h = estimator_->estimate(state);
+    node.h = h;
     node.keys = s.keys;
     node.frames = s.frames;
     nodes_->push(node);

@@ -27,13 +27,15 @@ namespace quill::levels {
 
 class Crew;
 class Estimator;
+class ReachMap;
 
 class Search {
 public:
     // Searches the level whose first state is `origin`, its frames run with the music's
     // status `music`, holding each choice of keys for `macroFrames` frames, with
-    // `threads` threads simulating.
-    Search(const GameState& origin, SoundStatus music, int macroFrames, int threads);
+    // `threads` threads simulating; `reach` (or null) is the reach analysis's map, by
+    // which states that cannot finish the level are not kept.
+    Search(const GameState& origin, SoundStatus music, int macroFrames, int threads, const ReachMap* reach);
     ~Search();
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
@@ -52,6 +54,10 @@ public:
     // After a goal: searches on (weight `weight`) for a shorter line, lines as long as the
     // best left aside, until `more` states have been kept, nothing is left, or `bound`.
     Stop shorter(float weight, long more, long bound, long progressEvery, const std::function<bool(long)>& progress);
+
+    // The reach analysis's map, once it has one: the states kept from then on are held
+    // against it.
+    void useReach(const ReachMap* reach);
 
     // A line known elsewhere (the local search's) that touches the goal on frame `touch`:
     // states whose frames spent and estimated still to go pass it are not followed.

@@ -149,6 +149,15 @@ std::int32_t& HashIndex::find(std::uint64_t hash, std::int32_t absent, bool& fre
     return slots_[i].value;
 }
 
+std::int32_t HashIndex::lookup(std::uint64_t hash) const {
+    std::size_t i = static_cast<std::size_t>(hash) & (slots_.size() - 1);
+    while (slots_[i].used) {
+        if (slots_[i].hash == hash) return slots_[i].value;
+        i = (i + 1) & (slots_.size() - 1);
+    }
+    return -1;
+}
+
 void HashIndex::clear() {
     for (Slot& s : slots_) s.used = false;
     count_ = 0;

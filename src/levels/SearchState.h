@@ -59,6 +59,8 @@ public:
     HashIndex() { grow(1 << 12); }
     // The value slot for `hash` (inserting `absent` when new); `fresh` tells which.
     std::int32_t& find(std::uint64_t hash, std::int32_t absent, bool& fresh);
+    // The value for `hash`, or -1 when it has none.
+    std::int32_t lookup(std::uint64_t hash) const;
     void clear();
     std::size_t bytes() const { return slots_.size() * sizeof(Slot); }
 

@@ -50,6 +50,11 @@ constexpr long kWindowFrames = 48;
 constexpr int kWindowMacro = 4;
 constexpr float kWindowWeight = 1.0f;
 
+// The reach analysis's steps taken before the search begins, and the states the search
+// keeps before the analysis is taken to its end.
+constexpr long kStepsBeforeSearch = 6000;
+constexpr long kStatesBeforeProof = 40000;
+
 class Solving {
 public:
     Solving(int level, const LevelNumbers& file, const SolveOptions& options)
@@ -114,6 +119,19 @@ private:
         refinedFrames_ = refiner.simulatedFrames();
         return out;
     }
+    // The analysis's answer, over: true (the outcome set) where it proves the level
+    // cannot be finished; else its map, for the searches.
+    bool proven(const ReachAnalysis& analysis) {
+        const ReachProof& proof = analysis.proof();
+        result_.reachSets = proof.sets;
+        result_.reachSteps = proof.steps;
+        result_.reachSeconds = elapsed();
+        reach_ = proof.map;
+        if (proof.reason.empty()) return false;
+        result_.reason = proof.reason;
+        result_.outcome = Outcome::CannotBeFinished;
+        return true;
+    }
     // A search's line to the goal, if it found one, polished.
     void follow(Refiner& refiner, const Search& search) {
         searchedStates_ += search.states();
@@ -138,6 +156,7 @@ private:
     long refinedFrames_ = 0;
     long mainStates_ = 0;                           // of the first search, when it stopped
     long searchedStates_ = 0, searchedFrames_ = 0;  // of the refinement's own searches
+    std::shared_ptr<const ReachMap> reach_;
     bool stop_ = false;      // the found callback asked for no more
     bool cancelled_ = false;  // the progress callback did
 };
@@ -151,20 +170,26 @@ SolveResult Solving::run() {
     const SoundStatus music = start.music();
     const GameState& origin = start.game.state;
 
-    const ReachProof proof = proveUnfinishable(origin);
-    result_.reachSets = proof.sets;
-    result_.reachSeconds = elapsed();
-    if (!proof.reason.empty()) {
-        result_.reason = proof.reason;
-        result_.outcome = Outcome::CannotBeFinished;
-        return finish();
-    }
+    // The reach analysis: a few steps first, which prove the plain impossible cases where
+    // the room is small; the rest only if the search finds no way soon (or for the
+    // refinement's searches).
+    ReachAnalysis analysis(origin);
+    bool analysed = analysis.advance(kStepsBeforeSearch);
+    if (analysed && proven(analysis)) return finish();
 
     const int threads = threadsFor(options_.threads);
     result_.threads = threads;
-    Search search(origin, music, options_.macroFrames, threads);
-    const Search::Stop first = search.untilGoal(options_.weight, options_.maxStates, options_.progressEvery,
-                                                options_.progress);
+    Search search(origin, music, options_.macroFrames, threads, reach_.get());
+    Search::Stop first = search.untilGoal(options_.weight, analysed ? options_.maxStates
+                                                                      : std::min(options_.maxStates, kStatesBeforeProof),
+                                          options_.progressEvery, options_.progress);
+    if (!search.found() && first != Search::Stop::Cancelled && !analysed) {
+        analysed = analysis.advance(-1);
+        figures(search);
+        if (proven(analysis)) return finish();
+        search.useReach(reach_.get());
+        first = search.untilGoal(options_.weight, options_.maxStates, options_.progressEvery, options_.progress);
+    }
     figures(search);
     if (first == Search::Stop::Cancelled) {
         result_.outcome = Outcome::Cancelled;
@@ -186,6 +211,10 @@ SolveResult Solving::run() {
     result_.firstStates = search.states();
     result_.firstSeconds = elapsed();
     if (!take(found, search.bestFrames()) || !options_.refine) return finish();
+    if (!analysed) {
+        analysis.advance(-1);
+        proven(analysis);  // (a level just finished is never proven impossible)
+    }
 
     refine(origin, music, search, threads);
     figures(search);
@@ -213,7 +242,7 @@ void Solving::refine(const GameState& origin, SoundStatus music, Search& first, 
     mainStates_ = first.states();
     for (const Fresh& f : kFresh) {
         if (stop_ || cancelled_) return;
-        Search other(origin, music, f.macroFrames, threads);
+        Search other(origin, music, f.macroFrames, threads, reach_.get());
         other.beat(bestTouch_, kBeatShare);
         cancelled_ = other.untilGoal(f.weight, static_cast<long>(f.share * static_cast<float>(options_.refineStates)),
                                      options_.progressEvery, progress()) == Search::Stop::Cancelled;
@@ -230,7 +259,7 @@ void Solving::refine(const GameState& origin, SoundStatus music, Search& first, 
             prefix.push_back({step.keys, take});
             frames += take;
         }
-        Search on(refiner.stateAfter(prefix), music, kWindowMacro, threads);
+        Search on(refiner.stateAfter(prefix), music, kWindowMacro, threads, reach_.get());
         on.beat(bestTouch_ - at, kBeatShare);
         cancelled_ = on.untilGoal(kWindowWeight, options_.refineStates / 2, options_.progressEvery, progress()) ==
                      Search::Stop::Cancelled;
@@ -268,10 +297,10 @@ std::string searchFigures(const SolveResult& r) {
     char text[400];
     std::snprintf(text, sizeof text,
                   "%ld states, %ld expanded, %ld frames simulated, %d thread%s, %.3f s; "
-                  "first way through %ld frames at %ld states in %.3f s; grain %d; reach %ld sets in %.3f s; "
+                  "first way through %ld frames at %ld states in %.3f s; grain %d; reach %ld sets, %ld steps, by %.3f s; "
                   "local search %ld changes tried, %ld kept",
                   r.states, r.expanded, r.simulatedFrames, r.threads, r.threads == 1 ? "" : "s", r.seconds,
-                  r.firstFrames, r.firstStates, r.firstSeconds, r.grain, r.reachSets, r.reachSeconds, r.changesTried, r.changesKept);
+                  r.firstFrames, r.firstStates, r.firstSeconds, r.grain, r.reachSets, r.reachSteps, r.reachSeconds, r.changesTried, r.changesKept);
     return text;
 }
 

@@ -72,7 +72,8 @@ struct SolveResult {
     int grain = 0;               // the finest grain the search came to (0 coarsest .. 3 exact)
     int threads = 1;             // threads that simulated
     long reachSets = 0;          // sets of Vodiv's states the reach analysis followed
-    double reachSeconds = 0;     // time it took
+    long reachSteps = 0;         // and the steps it took them through
+    double reachSeconds = 0;     // time from the start until it was over
     long firstFrames = 0;        // frames of the first way through found
     long firstStates = 0;        // states kept when it was found
     double firstSeconds = 0;     // time until it was (or the verdict, when none was)
