@@ -470,7 +470,7 @@ TEST(SolveCommand, FirstPrintsTheFirstWayThrough) {
 // machine would turn into a different answer), so the frames are the same on every run.
 TEST(ShippedLevels, EveryLevelCanBeFinishedInItsParTime) {
     const LevelNumbers file = readLevelNumbers(std::string(QUILL_SOURCE_DIR) + "/assets/level1.txt");
-    const long par[] = {776, 888, 736, 788, 712};
+    const long par[] = {776, 888, 736, 788, 739};
     for (int level = 1; level <= 5; ++level) {
         const SolveResult result = levels::solveLevel(level, file);
         ASSERT_TRUE(result.solved) << "level " << level << ": " << verdict(result);

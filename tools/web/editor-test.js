@@ -250,7 +250,10 @@ test('a change while a search runs ends it; the search shows its progress and th
     assert.equal(await settled(page), start.verdict);
     await sleep(3000);  // longer than the ended search would have taken
     const log = await page.evaluate(() => window.verdictLog.map((v) => v.text));
-    assert.ok(log.every((v) => v === start.verdict || v === 'Searching…'), `only the verdict asked for shows: ${log}`);
+    // (A room's first ways through show while its search looks on for a shorter one.)
+    const onTheWay = /^Can be finished in \d+ frames \(\d+\.\d\d s\); looking for a shorter route…$/;
+    assert.ok(log.every((v) => v === start.verdict || v === 'Searching…' || onTheWay.test(v)),
+              `only the verdict asked for shows: ${log}`);
     console.log(`while the solver searched, the page's timers waited at most ${(await page.evaluate(() => window.longestGap)).toFixed(0)} ms`);
   });
 });

@@ -1,9 +1,10 @@
 // worker-test.js — the level tools in the page's Web Worker give exactly the native
 // tools' answers: the checker's problems (line, column, words) for the shipped levels
 // and for level files broken in the ways a hand edit breaks them, the solver's verdict,
-// frames and script for each shipped room (with how long each took in headless
-// Chromium, printed, never asserted), its progress while it searches, and a search
-// cancelled by ending the worker, after which a new worker answers.
+// frames and script for each shipped room (with how long the first way through and the
+// answer took in headless Chromium, printed, never asserted), its progress and each way
+// through it found on the way while it searches, and a search cancelled by ending the
+// worker, after which a new worker answers.
 //
 // Run by ctest (tests/web) with the built page and the native tools in the environment:
 //   QUILL_PAGE=BUILD/page QUILL_CHECK=build/quillibrant-check QUILL_SOLVE=build/quillibrant-solve \
@@ -47,7 +48,7 @@ before(async () => {
       const job = ++window.jobs;
       const listen = (e) => {
         if (e.data.job !== job) return;
-        if ('progress' in e.data) { if (onProgress) onProgress(e.data.progress); return; }
+        if ('progress' in e.data) { if (onProgress) onProgress(e.data.progress, e.data.found); return; }
         window.worker.removeEventListener('message', listen);
         resolve(e.data.result);
       };
@@ -102,11 +103,15 @@ test('the solver in the worker gives the native solver\'s verdict, frames and sc
     const native = execFileSync(QUILL_SOLVE, [file, String(level)]).toString();
     const verdict = native.split('\n')[0].replace(/^# level \d+: /, '');
     const script = native.split('\n').slice(2).join('\n').trimEnd() + '\n';
-    const { result, ms, progress } = await page.evaluate(async (levels, level) => {
+    const { result, ms, progress, found } = await page.evaluate(async (levels, level) => {
       let progress = 0;
+      const found = [];
       const start = performance.now();
-      const result = await window.ask({ op: 'solve', levels, level }, (states) => { progress = states; });
-      return { result, ms: performance.now() - start, progress };
+      const result = await window.ask({ op: 'solve', levels, level }, (states, way) => {
+        progress = states;
+        if (way) found.push({ frames: way.frames, verdict: way.verdict, ms: performance.now() - start, route: !!way.route });
+      });
+      return { result, ms: performance.now() - start, progress, found };
     }, SHIPPED, level);
     assert.equal(result.verdict, verdict, `level ${level}`);
     assert.equal(result.script, script, `level ${level}'s script`);
@@ -114,7 +119,16 @@ test('the solver in the worker gives the native solver\'s verdict, frames and sc
     assert.ok(progress > 0, `level ${level}: the search said how far it had gone`);
     assert.ok(result.route.path.length > 100 && result.route.itemUsedAt && result.route.goalReachedAt,
               `level ${level}: the route is there to draw`);
-    console.log(`level ${level}: ${result.verdict} in ${ms.toFixed(0)} ms in the worker (${result.states} states)`);
+    // The first way through comes first, each after it shorter, the last the answer.
+    assert.ok(found.length >= 1, `level ${level}: the first way through was reported before the answer`);
+    found.forEach((f, i) => {
+      assert.match(f.verdict, /^Can be finished in \d+ frames/);
+      assert.ok(f.route, `level ${level}: each way found comes with its route`);
+      if (i > 0) assert.ok(f.frames < found[i - 1].frames, `level ${level}: each way found is shorter`);
+    });
+    assert.equal(found[found.length - 1].frames, result.frames, `level ${level}: the last way found is the answer`);
+    console.log(`level ${level}: first way through ${found[0].frames} frames in ${found[0].ms.toFixed(0)} ms, ` +
+                `${result.verdict} in ${ms.toFixed(0)} ms in the worker (${result.states} states)`);
   }
 });
 

@@ -330,6 +330,12 @@ const Editor = {
     if (!this.searching || m.job !== this.searching.job) return;
     const seconds = (performance.now() - this.searching.started) / 1000;
     if ('progress' in m) {
+      // A way through, shown (and its route drawn) while the search looks for a shorter one.
+      if (m.found) {
+        this.result = m.found;
+        this.showVerdict(`${m.found.verdict}; looking for a shorter route…`, 'searching');
+        this.drawMarks();
+      }
       $('progress').textContent = `${m.progress.toLocaleString('en')} states searched so far (${seconds.toFixed(1)} s)`;
       return;
     }

@@ -1,8 +1,10 @@
 // solver-worker.js — the level tools in a Web Worker, for the page and the level editor:
 // the checker, the solver, level links and the goal marker's resting place, answered by the
 // game's own C++ (quillibrant-worker.js). Messages in: {job, op, ...}; out: {job, result}
-// (the C++'s JSON answer, read), and {job, progress} while a search goes on. A search is
-// cancelled by ending the worker (terminate) and starting another.
+// (the C++'s JSON answer, read), and {job, progress} while a search goes on ({job,
+// progress, found} for each way through found on the way: the first, then each shorter,
+// `found` shaped as the answer). A search is cancelled by ending the worker (terminate)
+// and starting another.
 //   {op: 'sheet', rgba, width, height}        the sprite sheet's pixels, for the checker
 //   {op: 'check', levels}                     the checker's problems of a level file's text
 //   {op: 'solve', levels, level}              the solver's verdict, script and route

@@ -19,6 +19,9 @@ namespace {
 
 // clang-format off
 EM_JS(void, jsProgress, (int job, double states), { postMessage({ job: job, progress: states }); });
+// A way through found while the search looks on for a shorter one: its answer as `found`.
+EM_JS(void, jsFound, (int job, double states, const char* found),
+      { postMessage({ job: job, progress: states, found: JSON.parse(UTF8ToString(found)) }); });
 // clang-format on
 
 std::optional<quill::levels::SheetCells> sheet;
@@ -60,6 +63,16 @@ std::string routeOf(const quill::Script& script, int level, const quill::LevelNu
            ",\"goalReachedAt\":" + (reached.empty() ? "null" : reached) + "}";
 }
 
+// The solver's answer as the worker gives it: {"level","outcome","verdict","frames",
+// "states","reason","script","route"}.
+std::string solveAnswer(const quill::levels::SolveResult& r, int level, const quill::LevelNumbers& levels) {
+    return std::string("{\"level\":") + std::to_string(level) + ",\"outcome\":\"" + outcomeName(r.outcome) +
+           "\",\"verdict\":" + quoted(quill::levels::verdict(r)) + ",\"frames\":" + std::to_string(r.frames) +
+           ",\"states\":" + std::to_string(r.states) + ",\"reason\":" + quoted(r.reason) +
+           ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
+           ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
+}
+
 }  // namespace
 
 extern "C" {
@@ -83,7 +96,9 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_check(const char* text) {
 }
 
 // The solver's verdict on level `level` of a level file's text, with its script and
-// route when it finds one; progress goes out as {"job","progress"} messages.
+// route when it finds one; progress goes out as {"job","progress"} messages, and each way
+// through found before the answer (the first, then each shorter) as {"job","progress",
+// "found"}, "found" holding what the answer would.
 EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, int level) {
     const quill::LevelNumbers levels = quill::levelNumbers(text);
     quill::levels::SolveOptions options;
@@ -91,12 +106,11 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, i
         jsProgress(job, static_cast<double>(states));
         return true;
     };
-    const quill::levels::SolveResult r = quill::levels::solveLevel(level, levels, options);
-    answer = std::string("{\"level\":") + std::to_string(level) + ",\"outcome\":\"" + outcomeName(r.outcome) +
-             "\",\"verdict\":" + quoted(quill::levels::verdict(r)) + ",\"frames\":" + std::to_string(r.frames) +
-             ",\"states\":" + std::to_string(r.states) + ",\"reason\":" + quoted(r.reason) +
-             ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
-             ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
+    options.found = [job, level, &levels](const quill::levels::SolveResult& r) {
+        jsFound(job, static_cast<double>(r.states), solveAnswer(r, level, levels).c_str());
+        return true;
+    };
+    answer = solveAnswer(quill::levels::solveLevel(level, levels, options), level, levels);
     return answer.c_str();
 }
 
