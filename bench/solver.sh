@@ -18,7 +18,7 @@ build=${1:-build-bench}
 runs=${2:-3}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillibrant-solve quill_bench_rooms >/dev/null
+cmake --build "$build" -j"${QUILL_BUILD_JOBS:-$(nproc)}" --target quillibrant-solve quill_bench_rooms >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -27,7 +27,7 @@ if [ ! -x "$old_solver" ] && git cat-file -e 'e6b6223^{commit}' 2>/dev/null; the
     mkdir -p "$build/solver-e6b6223/src"
     git archive e6b6223 | tar -x -C "$build/solver-e6b6223/src"
     { cmake -S "$build/solver-e6b6223/src" -B "$build/solver-e6b6223/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-      cmake --build "$build/solver-e6b6223/build" -j"$(nproc)" --target quillibrant-solve; } >/dev/null 2>&1 ||
+      cmake --build "$build/solver-e6b6223/build" -j"${QUILL_BUILD_JOBS:-$(nproc)}" --target quillibrant-solve; } >/dev/null 2>&1 ||
         echo "  (the solver of e6b6223 did not build: no comparison)"
 fi
 

@@ -10,53 +10,24 @@
 #pragma once
 
 #include <functional>
-#include <vector>
-
-#if QUILL_SOLVER_THREADS
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <thread>
-#endif
+#include <memory>
 
 namespace quill::levels {
 
 class Crew {
 public:
+    // A crew of the calling thread and `helpers` more (none where the build has no threads).
     explicit Crew(int helpers);
     ~Crew();
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
 
-    // Runs task(thread, i) for i = 0 .. n-1 and returns when all are done.
-    template <typename Task>
-    void run(int n, const Task& task) {
-#if QUILL_SOLVER_THREADS
-        if (!threads_.empty() && n > 1) {
-            job_ = [&task](int thread, int i) { task(thread, i); };
-            share(n);
-            return;
-        }
-#endif
-        for (int i = 0; i < n; ++i) task(0, i);
-    }
+    // Runs task(thread, i) for i = 0 .. n-1 (at most 65535) and returns when all are done.
+    void run(int n, const std::function<void(int thread, int i)>& task);
 
 private:
-#if QUILL_SOLVER_THREADS
-    static constexpr int kSpins = 4000;
-    void share(int n);
-    void work(int thread);
-    void helperLoop(int thread);
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::function<void(int, int)> job_;
-    std::atomic<int> next_{0}, left_{0};
-    int tasks_ = 0;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<bool> stopping_{false};
-#endif
+    struct Helpers;
+    std::unique_ptr<Helpers> helpers_;
 };
 
 // Threads that pay: `asked` when given (1 .. 64), else the second core only when the
