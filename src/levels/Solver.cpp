@@ -54,6 +54,8 @@ constexpr float kWindowWeight = 1.0f;
 // keeps before the analysis is taken to its end.
 constexpr long kStepsBeforeSearch = 6000;
 constexpr long kStatesBeforeProof = 40000;
+// The weight on the estimate from then on.
+constexpr float kPatientWeight = 1.0f;
 
 class Solving {
 public:
@@ -180,15 +182,19 @@ SolveResult Solving::run() {
     const int threads = threadsFor(options_.threads);
     result_.threads = threads;
     Search search(origin, music, options_.macroFrames, threads, reach_.get());
-    Search::Stop first = search.untilGoal(options_.weight, analysed ? options_.maxStates
-                                                                      : std::min(options_.maxStates, kStatesBeforeProof),
+    Search::Stop first = search.untilGoal(options_.weight, std::min(options_.maxStates, kStatesBeforeProof),
                                           options_.progressEvery, options_.progress);
-    if (!search.found() && first != Search::Stop::Cancelled && !analysed) {
-        analysed = analysis.advance(-1);
-        figures(search);
-        if (proven(analysis)) return finish();
-        search.useReach(reach_.get());
-        first = search.untilGoal(options_.weight, options_.maxStates, options_.progressEvery, options_.progress);
+    if (!search.found() && first == Search::Stop::Bound && search.states() < options_.maxStates) {
+        // No way soon: the analysis to its end (a proof, or the states that can never
+        // finish), and the search on, less greedy (a room whose estimate leads it astray
+        // is searched more widely).
+        if (!analysed) {
+            analysed = analysis.advance(-1);
+            figures(search);
+            if (proven(analysis)) return finish();
+            search.useReach(reach_.get());
+        }
+        first = search.untilGoal(kPatientWeight, options_.maxStates, options_.progressEvery, options_.progress);
     }
     figures(search);
     if (first == Search::Stop::Cancelled) {

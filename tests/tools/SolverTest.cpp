@@ -149,6 +149,31 @@ TEST_P(HardRoom, IsFinishedAtTheDefaultBound) {
 INSTANTIATE_TEST_SUITE_P(SolverRooms, HardRoom, ::testing::ValuesIn(testlevels::finishableRooms()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A room made at random (the reach analysis's test made it): scattered walls, and a way
+// through of some 1,300 frames that the search at its first weight misses within the
+// bound, its estimate leading it astray, and finds once it searches on less greedily.
+// (The solver before the rework, e6b6223, finished it in 1,418 frames.)
+TEST(Solver, SearchesWiderWhereTheEstimateLeadsItAstray) {
+    const LevelBlock room = drawn({
+         "....................",
+         ".......#.....###..#.",
+         "....W.#W.#W..#..W#..",
+         "#W#.######..#.#..#..",
+         "...W...##.#.#.W.#..#",
+         ".#####......W###W#..",
+         "...##....W.#.....WW#",
+         ".W.....W..##.W......",
+         "#...........##.#.#W.",
+         "....#..#W.#....#..#W",
+         ".....#W..........W..",
+         "####################"},
+        {0, 0, 2, 14, 10, 17, 8, 9, 10});
+    const LevelNumbers file = levelsWith(openRoom(), 5, room);
+    SolveOptions options;
+    options.refine = false;
+    expectFinishes(levels::solveLevel(5, file, options), file, 5);
+}
+
 // Holding Right and X from the first frame finishes the open room of level 1: Vodiv
 // needs 80 frames to reach his top speed of 2 px a frame (net 0.025 a frame, about 81 px
 // on the way), then about (576 - 81) / 2 frames more until his centre is within 32 px of

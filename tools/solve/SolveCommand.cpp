@@ -47,6 +47,9 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         .whole("--changes", "C", "a whole number of changes",
                "changes the local search over the route tries, frame by frame,\n"
                "for a shorter one (default 60000)", 0, 1e8, options.refineChanges)
+        .whole("--kicks", "K", "a whole number of changes",
+               "changes the local search tries in its kicks from the shortest route\n"
+               "(default 40000)", 0, 1e8, options.refineKicks)
         .flag("--first", "print the first way through found, without refining it", firstOnly)
         .whole("--threads", "T", "a whole number from 1 to 64",
                "threads that simulate (default: two where a second core is idle;\n"

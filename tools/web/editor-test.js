@@ -102,8 +102,10 @@ async function afterChange(page, action, timeout = 30000) {
   await action();
   await page.waitForFunction(() => window.verdictLog.some((v) => v.outcome !== 'searching'), { timeout, polling: 10 });
   const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
+  // The first way through, where one was shown while the search looked on.
+  const first = await page.evaluate(() => window.verdictLog.find((v) => /looking for a shorter route/.test(v.text)));
   const pressed = await page.evaluate((n) => window.inputs[n], mark);
-  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed };
+  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed, firstMs: first ? first.at - pressed : null };
 }
 
 // The middle of a cell of the room, in the page's pixels.
@@ -555,8 +557,9 @@ test('the verdict\'s time for each shipped room, from its opening and from an ed
       let opened;
       if (level === 1) {
         // From the navigation: the page, its WebAssembly, the worker's and the search.
-        const first = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
-        opened = { verdict: first.text, ms: first.at };
+        const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
+        const first = await page.evaluate(() => window.verdictLog.find((v) => /looking for a shorter route/.test(v.text)));
+        opened = { verdict: shown.text, ms: shown.at, firstMs: first ? first.at : null };
       } else {
         opened = await afterChange(page, () => page.keyboard.press(String(level)));
       }
@@ -569,7 +572,8 @@ test('the verdict\'s time for each shipped room, from its opening and from an ed
       const edited = await afterChange(page, () => drag(page, sky, sky));
       assert.equal(edited.verdict, opened.verdict, `level ${level}: a decoration changes nothing`);
       figures.push({ level, opened: opened.ms, edited: edited.ms, verdict: opened.verdict });
-      console.log(`level ${level}: ${opened.verdict}; shown ${opened.ms.toFixed(0)} ms after ${level === 1 ? 'the page was asked for' : 'the level was picked'}, ${edited.ms.toFixed(0)} ms after an edit`);
+      const ms = (c) => `${c.firstMs === null ? '-' : c.firstMs.toFixed(0)} ms (the first way through), ${c.ms.toFixed(0)} ms`;
+      console.log(`level ${level}: ${opened.verdict}; shown ${ms(opened)} after ${level === 1 ? 'the page was asked for' : 'the level was picked'}, ${ms(edited)} after an edit`);
     }
   });
   assert.equal(figures.length, 5);
