@@ -37,15 +37,25 @@ Layout solidTiles(const TileMap& map) {
     return solid;
 }
 
-// How far a jump from standing lifts Vodiv, measured with the Player's own code in an
-// open room with a floor: the most any jump lifts him.
-float jumpRise() {
+// An open room with a floor, and Vodiv at rest on it: where his jumps are measured with
+// the Player's own code.
+TileMap floorRoom() {
     TileMap room;
     for (int c = 0; c < kGridColumns; ++c) room.at(c, kGridRows - 1).solid = true;
+    return room;
+}
+Player standingOn(const TileMap& room) {
     Player p;
     p.x = kLevelWidth / 2;
     p.y = kLevelHeight - 3 * kTileSize;
     for (int i = 0; i < 200; ++i) p.update(room);  // down onto the floor, at rest
+    return p;
+}
+
+// How far a jump from standing lifts Vodiv: the most any jump lifts him.
+float jumpRise() {
+    const TileMap room = floorRoom();
+    Player p = standingOn(room);
     const float standing = p.y;
     float highest = p.y;
     p.applyKeys(HeldKeys{false, false, true});
@@ -149,12 +159,8 @@ RouteFigures routeFigures(float rise) {
     RouteFigures f;
     f.rise = rise;
     // The flight of a jump from standing, measured as the rise is.
-    TileMap room;
-    for (int c = 0; c < kGridColumns; ++c) room.at(c, kGridRows - 1).solid = true;
-    Player p;
-    p.x = kLevelWidth / 2;
-    p.y = kLevelHeight - 3 * kTileSize;
-    for (int i = 0; i < 200; ++i) p.update(room);
+    const TileMap room = floorRoom();
+    Player p = standingOn(room);
     p.applyKeys(HeldKeys{false, false, true});
     int flight = 0;
     do {

@@ -149,25 +149,23 @@ bool changesAt(const Frames& keys, std::size_t t, unsigned bits, const Try& tryC
 Refiner::Refiner(const GameState& origin, SoundStatus music) : origin_(origin), music_(music) {}
 
 GameState Refiner::stateAfter(const Route& route) {
-    game_.state = origin_;
-    for (const Step& s : route) {
-        const FrameInput in = holding(s.keys, music_);
-        for (int f = 0; f < s.frames; ++f) game_.stepWithoutBystanders(in);
-    }
+    play(route, -1);
     return game_.state;
 }
 
-long Refiner::touchFrame(const Route& route, long limit) {
+long Refiner::touchFrame(const Route& route, long limit) { return play(route, limit); }
+
+long Refiner::play(const Route& route, long limit) {
     game_.state = origin_;
     long frame = 0;
     for (const Step& s : route) {
         const FrameInput in = holding(s.keys, music_);
         for (int f = 0; f < s.frames; ++f) {
-            if (frame >= limit) return -1;
+            if (limit >= 0 && frame >= limit) return -1;
             game_.stepWithoutBystanders(in);
             ++frame;
             ++simulated_;
-            if (game_.state.levelComplete) return frame;
+            if (limit >= 0 && game_.state.levelComplete) return frame;
         }
     }
     return -1;

@@ -44,6 +44,9 @@ public:
     long simulatedFrames() const { return simulated_; }
 
 private:
+    // Plays `route` from the level's start: with a `limit` (>= 0), until the goal marker is
+    // touched (its frame) or `limit` frames (-1); with none, to its end (-1).
+    long play(const Route& route, long limit);
     // Plays the frames' keys from frame `from` on (its state cached from the route kept),
     // holding the last keys past the end, up to frame `limit`; the touch frame or -1.
     long playFrom(const std::vector<std::uint8_t>& keys, std::size_t from, long limit);

@@ -3,87 +3,51 @@
 #include "levels/SearchState.h"
 
 #include <cmath>
+#include <type_traits>
 #include <limits>
 
 #include "game/Rules.h"
 
 namespace quill::levels {
 
+namespace {
+
+// Each field of a search state beside the game's field it holds, handed to copy(mine,
+// the game's) in turn: the one list both ways of copying read.
+template <typename Search, typename Game, typename Copy>
+void eachField(Search& s, Game& g, const Copy& copy) {
+    copy(s.x, g.player.x);
+    copy(s.y, g.player.y);
+    copy(s.vx, g.player.vx);
+    copy(s.vy, g.player.vy);
+    copy(s.jumping, g.player.jumping);
+    copy(s.liftDone, g.player.liftDone);
+    copy(s.jumpFrames, g.player.jumpFrames);
+    copy(s.itemX, g.actionItem.x);
+    copy(s.itemY, g.actionItem.y);
+    copy(s.itemVx, g.actionItem.vx);
+    copy(s.itemVy, g.actionItem.vy);
+    copy(s.itemAngle, g.actionItem.sprite.angle);
+    copy(s.goalX, g.goalMarker.x);
+    copy(s.goalY, g.goalMarker.y);
+    copy(s.goalVx, g.goalMarker.vx);
+    copy(s.goalVy, g.goalMarker.vy);
+    copy(s.itemUsed, g.goalMarker.itemUsed);
+    copy(s.levelComplete, g.levelComplete);
+    copy(s.fadeAlpha, g.fadeAlpha);
+}
+
+}  // namespace
+
 SearchState SearchState::of(const GameState& g, std::uint32_t layout) {
     SearchState s;
-    const Player& p = g.player;
-    s.x = p.x;
-    s.y = p.y;
-    s.vx = p.vx;
-    s.vy = p.vy;
-    s.jumping = p.jumping;
-    s.liftDone = p.liftDone;
-    s.jumpFrames = static_cast<std::uint8_t>(p.jumpFrames);
-    const Prop& item = g.actionItem;
-    s.itemX = item.x;
-    s.itemY = item.y;
-    s.itemVx = item.vx;
-    s.itemVy = item.vy;
-    s.itemAngle = item.sprite.angle;
-    const GoalMarker& goal = g.goalMarker;
-    s.goalX = goal.x;
-    s.goalY = goal.y;
-    s.goalVx = goal.vx;
-    s.goalVy = goal.vy;
-    s.itemUsed = goal.itemUsed;
-    s.levelComplete = g.levelComplete;
-    s.fadeAlpha = g.fadeAlpha;
+    eachField(s, g, [](auto& mine, const auto& game) { mine = static_cast<std::decay_t<decltype(mine)>>(game); });
     s.layout = static_cast<std::uint16_t>(layout);
     return s;
 }
 
 void SearchState::into(GameState& g) const {
-    Player& p = g.player;
-    p.x = x;
-    p.y = y;
-    p.vx = vx;
-    p.vy = vy;
-    p.jumping = jumping != 0;
-    p.liftDone = liftDone != 0;
-    p.jumpFrames = jumpFrames;
-    Prop& item = g.actionItem;
-    item.x = itemX;
-    item.y = itemY;
-    item.vx = itemVx;
-    item.vy = itemVy;
-    item.sprite.angle = itemAngle;
-    GoalMarker& goal = g.goalMarker;
-    goal.x = goalX;
-    goal.y = goalY;
-    goal.vx = goalVx;
-    goal.vy = goalVy;
-    goal.itemUsed = itemUsed != 0;
-    g.levelComplete = levelComplete != 0;
-    g.fadeAlpha = fadeAlpha;
-}
-
-Player SearchState::player(const GameState& origin) const {
-    GameState g = origin;
-    into(g);
-    return g.player;
-}
-Prop SearchState::item(const GameState& origin) const {
-    Prop item = origin.actionItem;
-    item.x = itemX;
-    item.y = itemY;
-    item.vx = itemVx;
-    item.vy = itemVy;
-    item.sprite.angle = itemAngle;
-    return item;
-}
-GoalMarker SearchState::goal(const GameState& origin) const {
-    GoalMarker goal = origin.goalMarker;
-    goal.x = goalX;
-    goal.y = goalY;
-    goal.vx = goalVx;
-    goal.vy = goalVy;
-    goal.itemUsed = itemUsed != 0;
-    return goal;
+    eachField(*this, g, [](const auto& mine, auto& game) { game = static_cast<std::decay_t<decltype(game)>>(mine); });
 }
 
 std::uint64_t mixHash(std::uint64_t h, std::uint64_t v) {

@@ -35,11 +35,6 @@ struct SearchState {
 
     bool operator==(const SearchState& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
     std::uint64_t hash() const;
-    // Vodiv as a Player, the item as a Prop and the marker as a GoalMarker, for the
-    // estimate (their other fields as in `origin`).
-    Player player(const GameState& origin) const;
-    Prop item(const GameState& origin) const;
-    GoalMarker goal(const GameState& origin) const;
 };
 static_assert(sizeof(SearchState) == 60, "no padding: states are compared and hashed byte by byte");
 
