@@ -303,7 +303,24 @@ double nearest(const StateSet& s, double px, double py) {
     }
     return best;
 }
-double nearest(const StateSet& s, const std::vector<std::pair<float, float>>& points) {
+// The smallest distance from a centre in the set to a point of `points`, exactly where it
+// is under `below`; elsewhere a figure no smaller than `below` (the points' bounding box
+// tells first whether any can come nearer).
+double nearest(const StateSet& s, const std::vector<std::pair<float, float>>& points,
+               double below = std::numeric_limits<double>::infinity()) {
+    if (points.empty()) return std::numeric_limits<double>::infinity();
+    float left = points[0].first, right = left, top = points[0].second, bottom = top;
+    for (const auto& [px, py] : points) {
+        left = std::min(left, px), right = std::max(right, px);
+        top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+    // The set's centres' bounds against the points' box.
+    const double dy = std::max({s.y.lo + kCentreOffset - static_cast<double>(bottom), 0.0,
+                                static_cast<double>(top) - (s.y.hi + kCentreOffset)});
+    const double dx = std::max({s.x.lowest() + kCentreOffset - static_cast<double>(right), 0.0,
+                                static_cast<double>(left) - (s.x.highest() + kCentreOffset)});
+    const double apart = std::sqrt(dx * dx + dy * dy);
+    if (apart >= below) return apart;
     double best = std::numeric_limits<double>::infinity();
     for (const auto& [px, py] : points) best = std::min(best, nearest(s, px, py));
     return best;
@@ -626,9 +643,9 @@ bool ReachAnalysis::advance(long steps) {
         w.usable.assign(before.sets().size(), false);
         for (std::size_t i = 0; i < before.sets().size(); ++i) {
             const StateSet& s = before.sets()[i];
-            const double d = nearest(s, w.itemPath);
+            const double d = nearest(s, w.itemPath, std::max(toItem, static_cast<double>(kNear + kRoundingMargin)));
             toItem = std::min(toItem, d);
-            w.toGoalBefore = std::min(w.toGoalBefore, nearest(s, w.goalPath));
+            w.toGoalBefore = std::min(w.toGoalBefore, nearest(s, w.goalPath, std::max(w.toGoalBefore, static_cast<double>(kGoalReach + kRoundingMargin))));
             if (d < kNear + kRoundingMargin) {
                 w.impl->onward.seed(s);
                 w.usable[i] = true;
@@ -658,7 +675,7 @@ bool ReachAnalysis::advance(long steps) {
     double toGoal = std::numeric_limits<double>::infinity();
     std::vector<std::int32_t> onwardFrames(onward.sets().size(), kNever);
     for (std::size_t i = 0; i < onward.sets().size(); ++i) {
-        const double d = nearest(onward.sets()[i], w.goalPath);
+        const double d = nearest(onward.sets()[i], w.goalPath, std::max(toGoal, static_cast<double>(kGoalReach + kRoundingMargin)));
         toGoal = std::min(toGoal, d);
         if (d < kGoalReach + kRoundingMargin) {
             onwardFrames[i] = 0;

@@ -162,9 +162,15 @@ void Search::merge(const Successor& s, std::int32_t parent) {
     SearchState state = s.state;
     std::uint32_t layout = from.state.layout;
     if (s.opened >= 0) {
-        TileMap map = layouts_[layout];
-        map.tiles[static_cast<std::size_t>(s.opened)].solid = false;
-        layout = layouts_.idOf(map);
+        // The layout with the valve's tile open, known once for each layout and tile.
+        bool fresh = false;
+        std::int32_t& known = openedLayouts_.find(static_cast<std::uint64_t>(layout) * kTileCount + static_cast<std::uint64_t>(s.opened) + 1, 0, fresh);
+        if (fresh) {
+            TileMap map = layouts_[layout];
+            map.tiles[static_cast<std::size_t>(s.opened)].solid = false;
+            known = static_cast<std::int32_t>(layouts_.idOf(map));
+        }
+        layout = static_cast<std::uint32_t>(known);
     }
     state.layout = static_cast<std::uint16_t>(layout);
     const std::int32_t g = from.g + s.frames;

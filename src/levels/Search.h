@@ -114,6 +114,7 @@ private:
     Chunked<Node>* nodes_ = nullptr;
     std::unique_ptr<Chunked<Node>> nodeStore_;
     HashIndex hoods_;  // neighbourhood -> the node holding it (its best line)
+    HashIndex openedLayouts_;  // layout and the tile the valve opens -> the layout after
     std::vector<OpenEntry> open_;
     std::vector<Task> tasks_;
     std::vector<std::int32_t> batch_;
