@@ -43,20 +43,22 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                0, 100, weightTenths)
         .whole("--refine", "S", "a whole number of states",
                "states searched on after the first way through, for a shorter\n"
-               "one (default 40000)", 0, 1e8, options.refineStates)
+               "one; its fresh searches get 2.5 times as many, those along the\n"
+               "route half (default 40000; 0: the local search alone)", 0, 1e8, options.refineStates)
         .whole("--changes", "C", "a whole number of changes",
                "changes the local search over the route tries, frame by frame,\n"
                "for a shorter one (default 60000)", 0, 1e8, options.refineChanges)
         .whole("--kicks", "K", "a whole number of changes",
-               "changes the local search tries in its kicks from the shortest route\n"
-               "(default 40000)", 0, 1e8, options.refineKicks)
+               "changes the local search tries in its kicks from the shortest\n"
+               "route (default 40000)", 0, 1e8, options.refineKicks)
         .flag("--first", "print the first way through found, without refining it", firstOnly)
         .whole("--threads", "T", "a whole number from 1 to 64",
                "threads that simulate (default: two where a second core is idle;\n"
                "the answer is the same with any number)",
                1, 64, options.threads)
-        .flag("--stats", "also print how far each search looked: states, frames simulated, the first\n"
-                         "way through and when it was found, the reach analysis, the local search, time", stats)
+        .flag("--stats", "also print how far each search looked: states, frames simulated,\n"
+                         "the first way through and when, the reach analysis, the local\n"
+                         "search, time", stats)
         .text("--scripts", "DIR", "also write each script to DIR/levelN.script", scriptDir, "a folder")
         .argument("level file", levelFile)
         .argument("level", which, false);
