@@ -57,14 +57,13 @@ int openedTile(const TileMap& before, const TileMap& after) {
 
 Search::Search(const GameState& origin, SoundStatus music, int macroFrames, int threads, const ReachMap* reach)
     : origin_(origin), music_(music), macro_(std::clamp(macroFrames, 1, 255)), threads_(std::max(threads, 1)),
-      crew_(std::make_unique<Crew>(threads_ - 1)), nodeStore_(std::make_unique<Chunked<Node>>()) {
+      crew_(std::make_unique<Crew>(threads_ - 1)), nodes_(std::make_unique<Chunked<Node>>()) {
     Game game;
     game.state = origin_;
     games_.assign(static_cast<std::size_t>(threads_), game);
     gameLayouts_.assign(static_cast<std::size_t>(threads_), kNoLayout);
     layouts_.idOf(origin_.tileMap);
     estimator_ = std::make_unique<Estimator>(origin_, layouts_, reach);
-    nodes_ = nodeStore_.get();
     tasks_.reserve(kBatch * 6);
     begin(kCoarsestGrain);
 }
@@ -88,10 +87,6 @@ void Search::begin(int grain) {
     bool fresh = false;
     hoods_.find(first.hood, 0, fresh);
     open_.push_back({weight_ * first.h, 0, 0});
-}
-
-std::size_t Search::bytes() const {
-    return nodes_->bytes() + hoods_.bytes() + open_.capacity() * sizeof(OpenEntry);
 }
 
 void Search::expand(Game& game, std::uint32_t& gameLayout, Task& task) const {

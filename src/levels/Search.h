@@ -73,7 +73,6 @@ public:
     long simulatedFrames() const { return simulated_; }
     int grain() const { return grain_; }
     int threads() const { return threads_; }
-    std::size_t bytes() const;  // memory its tables hold
 
 private:
     struct Node;
@@ -111,8 +110,7 @@ private:
 
     int grain_ = kCoarsestGrain;
     float weight_ = 1;
-    Chunked<Node>* nodes_ = nullptr;
-    std::unique_ptr<Chunked<Node>> nodeStore_;
+    std::unique_ptr<Chunked<Node>> nodes_;  // (Node is this file's own: kept behind a pointer)
     HashIndex hoods_;  // neighbourhood -> the node holding it (its best line)
     HashIndex openedLayouts_;  // layout and the tile the valve opens -> the layout after
     std::vector<OpenEntry> open_;

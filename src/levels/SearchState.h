@@ -57,7 +57,6 @@ public:
     // The value for `hash`, or -1 when it has none.
     std::int32_t lookup(std::uint64_t hash) const;
     void clear();
-    std::size_t bytes() const { return slots_.size() * sizeof(Slot); }
 
 private:
     struct Slot {
@@ -85,7 +84,6 @@ public:
         return slot;
     }
     void clear() { size_ = 0; }  // the chunks stay, to be filled again
-    std::size_t bytes() const { return chunks_.size() * kChunk * sizeof(T); }
 
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
