@@ -177,6 +177,7 @@ SolveResult Solving::run() {
     // refinement's searches).
     ReachAnalysis analysis(origin);
     bool analysed = analysis.advance(kStepsBeforeSearch);
+    result_.reachSteps = analysis.proof().steps;
     if (analysed && proven(analysis)) return finish();
 
     const int threads = threadsFor(options_.threads);
