@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench/run.sh — builds the benchmarks and prints every performance figure of the game:
-# the step cost, the simulator's replay speed, the level solver's time on each shipped
-# room, and, in a real window under a virtual X
+# the step cost, the simulator's replay speed, the level solver on each shipped room and
+# on its tests' rooms (beside the solver before its rework), and, in a real window under a
+# virtual X
 # server of its own, the frame pacing, the start-up time and the peak memory, each
 # beside its yardstick (the frame pacing also with another process keeping a core busy),
 # the web page's and the level editor's figures (bench/web.sh) and the community server's
@@ -26,7 +27,7 @@ build=${1:-build-bench}
 case $build in /*) ;; *) build=$root/$build ;; esac
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillibrant quillibrant-sim quill_bench_step \
-    quill_bench_sim quill_bench_window quill_bench_bare quillibrant-solve >/dev/null
+    quill_bench_sim quill_bench_window quill_bench_bare >/dev/null
 
 # A virtual X server on a display number nobody else is using (it picks one itself).
 # -noreset, as a desktop's X server: without it Xvfb resets itself each time its last
@@ -79,29 +80,8 @@ echo
     | keep_figures
 echo
 
-# The level solver on each shipped room (its own figures: the search's time in the process,
-# the states it kept), beside the figures of the solver before its rework (2026-12-16, the
-# same command then: build/quillibrant-solve assets/level1.txt all).
-echo "Level solver, each shipped level (quillibrant-solve assets/level1.txt N --stats; best of 3 runs)"
-before_seconds=(2.50 0.07 1.60 0.84 0.92)
-before_states=(233472 13619 164197 99871 103523)
-printf '  %-6s %-26s %-34s %s\n' level "before: time, states" "now: time, states (threads)" verdict
-for level in 1 2 3 4 5; do
-    best=""
-    for _ in 1 2 3; do
-        out=$("$build/quillibrant-solve" assets/level1.txt "$level" --stats)
-        stats=$(printf '%s\n' "$out" | sed -n 's/^# search: //p')
-        seconds=$(printf '%s\n' "$stats" | sed 's/.*, \([0-9.]*\) s$/\1/')
-        if [ -z "$best" ] || awk "BEGIN { exit !($seconds < $best) }"; then best=$seconds; best_stats=$stats; fi
-        verdict=$(printf '%s\n' "$out" | sed -n "s/^# level $level: //p")
-    done
-    states=$(printf '%s\n' "$best_stats" | sed 's/ states.*//')
-    threads=$(printf '%s\n' "$best_stats" | sed 's/.* \([0-9]*\) threads\{0,1\},.*/\1/')
-    printf '  %-6s %-26s %-34s %s\n' "$level" "${before_seconds[$((level - 1))]} s, ${before_states[$((level - 1))]}" \
-        "$best s, $states ($threads)" "$verdict"
-    printf 'figure|solver, level %s: time, states (before %s s, %s)|%s s, %s states|<= 0.5 s\n' "$level" \
-        "${before_seconds[$((level - 1))]}" "${before_states[$((level - 1))]}" "$best" "$states" >>"$figures"
-done
+echo "Level solver (bench/solver.sh)"
+bench/solver.sh "$build" | keep_figures
 echo
 
 echo "Web page and level editor (bench/web.sh)"

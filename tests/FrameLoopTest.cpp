@@ -1,12 +1,15 @@
 // FrameLoopTest.cpp — the frame loop played headless: one event per frame with the last
 // one repeated, pause and resume, the simulation running on while paused, the music, the
-// fade and the level advance, the camera, the quit, and what each frame's picture draws.
+// fade and the level advance, the camera, the quit, what each frame's picture draws, and
+// the solver's frame without the bystanders leaving all the rest as a whole frame does.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ScenarioSupport.h"
+#include "sim/Script.h"
 
 namespace quill {
 namespace {
@@ -431,6 +434,79 @@ TEST(FrameLoopDraw, TheEndingDrawsItsTextAloneAndPausedItIsBlack) {
     }
     s.run("event lostfocus\nframes 1\n");
     EXPECT_TRUE(s.lastFrame().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// The solver's frame: the cat, the stranger and the flying pieces stand still, and every
+// other field the game's outcome can depend on is as a whole frame leaves it.
+
+// Vodiv's motion, the action item, the goal marker, the tiles, the fade and the level:
+// equal in both, or the first that differs.
+std::string outcomeDifference(const GameState& a, const GameState& b) {
+    const Player &p = a.player, &q = b.player;
+    if (p.x != q.x || p.y != q.y || p.vx != q.vx || p.vy != q.vy || p.jumping != q.jumping ||
+        p.liftDone != q.liftDone || p.jumpFrames != q.jumpFrames || p.jumpFramesMax != q.jumpFramesMax)
+        return "Vodiv";
+    const Prop &i = a.actionItem, &j = b.actionItem;
+    if (i.x != j.x || i.y != j.y || i.vx != j.vx || i.vy != j.vy || i.sprite.angle != j.sprite.angle || i.type != j.type)
+        return "the action item";
+    const GoalMarker &g = a.goalMarker, &h = b.goalMarker;
+    if (g.x != h.x || g.y != h.y || g.vx != h.vx || g.vy != h.vy || g.itemUsed != h.itemUsed) return "the goal marker";
+    for (int t = 0; t < kTileCount; ++t)
+        if (a.tileMap.tiles[static_cast<std::size_t>(t)].solid != b.tileMap.tiles[static_cast<std::size_t>(t)].solid)
+            return "tile " + std::to_string(t);
+    if (a.levelComplete != b.levelComplete || a.fadeAlpha != b.fadeAlpha || a.levelNumber != b.levelNumber ||
+        a.gameFinished != b.gameFinished)
+        return "the fade or the level";
+    return "";
+}
+
+bool bystandersDiffer(const GameState& a, const GameState& b) {
+    return a.cat.y != b.cat.y || a.stranger.x != b.stranger.x || a.stranger.y != b.stranger.y ||
+           a.flyingPieces[0].x != b.flyingPieces[0].x || a.flyingPieces[1].y != b.flyingPieces[1].y;
+}
+
+// Each shipped level played by its example script (every kind of item used: the gush
+// throws the pieces and knocks the stranger, the valve opens its tile, the spring flings
+// the stranger) and then by keys held at random, X among them, through the level changes:
+// each frame of the whole game beside the same frame without the bystanders.
+TEST(FrameLoopBystanders, WithoutThemTheOutcomeIsAsAWholeFrameLeavesIt) {
+    const std::string root = QUILL_SOURCE_DIR;
+    const LevelNumbers shipped = readLevelNumbers(root + "/assets/level1.txt");
+    std::mt19937 rng(31);
+    int levelsWhereTheyDiffered = 0;
+    for (int level = 1; level <= kLastLevel; ++level) {
+        SimOptions options;
+        options.levels = shipped;
+        options.startLevel = level;
+        Simulation sim(options);
+        Game still = sim.game;
+        bool differed = false;
+        std::string difference;
+        const auto compare = [&](const Simulation& s) {
+            still.stepWithoutBystanders(s.lastInput());
+            if (difference.empty()) difference = outcomeDifference(s.state(), still.state);
+            if (difference.empty() && s.frames() > 0) differed = differed || bystandersDiffer(s.state(), still.state);
+        };
+        std::string error;
+        const auto script = loadScript(root + "/examples/level" + std::to_string(level) + ".txt", error);
+        ASSERT_TRUE(script) << error;
+        sim.run(*script, compare);
+        ASSERT_EQ(difference, "") << "level " << level << ", frame " << sim.frames();
+        const int keys[] = {key::Left, key::Right, key::Space, key::X};
+        for (int frame = 0; frame < 3000 && !sim.stopped(); ++frame) {
+            FrameInput input;
+            input.music = sim.music();
+            for (int k : keys)
+                if (rng() % 3 == 0) input.held.add(k);
+            sim.runFrame(input);
+            compare(sim);
+            ASSERT_EQ(difference, "") << "level " << level << ", random frame " << frame;
+        }
+        levelsWhereTheyDiffered += differed ? 1 : 0;
+    }
+    // The bystanders did stay behind: the comparison saw frames where only they differed.
+    EXPECT_EQ(levelsWhereTheyDiffered, kLastLevel);
 }
 
 }  // namespace

@@ -107,15 +107,15 @@ TEST(RunLink, AVerdictSaysWhatItVerified) {
         const char* text;
     } cases[] = {
         {"the whole game", partOfTheWholeGame(-1, shippedSha()), nullptr,
-         "Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\n"
+         "Verified: the whole game on the shipped levels, 4129 frames (34.41 s)\n"
          "  room 1: 819 frames (6.83 s), total 819 frames (6.83 s)\n"
          "  room 2: 899 frames (7.49 s), total 1718 frames (14.32 s)\n"
          "  room 3: 775 frames (6.46 s), total 2493 frames (20.77 s)\n"
          "  room 4: 862 frames (7.18 s), total 3355 frames (27.96 s)\n"
-         "  room 5: 742 frames (6.18 s), total 4097 frames (34.14 s)"},
+         "  room 5: 774 frames (6.45 s), total 4129 frames (34.41 s)"},
         {"from level 5, on levels it carries", fromFive, &more,
-         "Verified: level 5 to the ending on levels ${more}\u2026, 742 frames (6.18 s)\n"
-         "  room 5: 742 frames (6.18 s), total 742 frames (6.18 s)"},
+         "Verified: level 5 to the ending on levels ${more}\u2026, 774 frames (6.45 s)\n"
+         "  room 5: 774 frames (6.45 s), total 774 frames (6.45 s)"},
         {"into room 1", partOfTheWholeGame(39, shippedSha()), nullptr,
          "Verified: level 1, not finished, on the shipped levels, 336 frames (2.80 s)\n"
          "  room 1: 336 frames (2.80 s), total 336 frames (2.80 s), not finished"},
@@ -306,13 +306,13 @@ TEST(RunLink, ABrokenTextIsRefusedWithItsReason) {
 // The whole-game recording's run link as format 1 has always made it: a run at full speed
 // still makes exactly this text.
 constexpr const char* kWholeGameLink =
-    "1uAMvLR_6tqrYGj9FwCEWgogcd04zca13cPS7mDC6f3_HpZldGAAAAAAACSclXTHaV9ZV1RYKYK6SrCXNwXMsPLYHc"
+    "1uAM2TnOeljpIcr2WzPR60FClaHjwx3FzB3Avaa0Pha5mWBymHAAAAAAACSclXTHaV9ZV1RYKYK6SrCXNwXMsPLYHc"
     "xNIFqq-3zO-BI5tj5vxajt4bH7rb8QymKNWSARU9kl___BD9utVvIOdxcqvIbPAVPfV6HSxhGUX8KFxzkPo5PTAvKr"
     "YISFdIK1i1i6FXSf8lMvP4HpF8Xgxr9DpaL_rTjMpvIy7Zv2NPe1I1eJi0LyDybBuAL6HH1ABz4Vu0w6gN7dHVambz"
     "dHWPHszIbeDAqdKem9bVPJm0D9r9qYkDaVkU42oobIzRu2iDUDxBMHGSvr_5BmmPcRm7RenNrBhyYYqgcRK4pl8497"
-    "BQn4KFyRGTqSItRqYw3f6FY2LMAgQNuP9AyeLWnAH1lsKvoiO9BH13rg7ibXtEhrzJpdcQlveTyiGvnUZ7nTTIx_DG"
-    "dpMIxO8hmDp_ekEGEYbobAAAFNp4qUVHEtu7mBWSEYV6H0OcQC3S7R1qJywZuNnFhf04PGj1vyj8lfXyiqs81VO1sx"
-    "t5cR94Ch5V_E2t6t_E2MR4FtR09s69Hw3SjNMvi2fndAeuFeqgA";
+    "BQn4KFyRGTqSItRqYw3f6FY2LMAgQNuP9AyeLWnAH1lsKvoiO9BH13rg7ibXtEhrzJpdcQlveTyiGvnWnA6TTKaqNs"
+    "MIbDlWpYwHpb2RLr4KcdQXu3j-9kMaBfQHzETrjdxWfunV5BENJSpWCqoMuHvowD7hEZqqgDIfH6wA3_RT4Ci9Q-eB"
+    "9TVclaAknJTIfyK-vm9Y5gXHmY-9VPI9aNdoiyb-BCdIHjfsRgA";
 
 // A run played slower is assisted, and says so everywhere it goes: its recording's header
 // ("speed 70"), its run link (format 2, which a game reading only format 1 refuses as a

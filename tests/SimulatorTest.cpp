@@ -293,19 +293,19 @@ TEST_F(SimulatorTool, VerifyLinkSaysWhetherTheRunIsWhatItSays) {
     const quill::Run carried = runOf(onMore, more, true);
     const Case cases[] = {
         {"--verify-link " + runLink(run), 0,
-         "Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\n"
+         "Verified: the whole game on the shipped levels, 4129 frames (34.41 s)\n"
          "  room 1: 819 frames (6.83 s), total 819 frames (6.83 s)\n"
          "  room 2: 899 frames (7.49 s), total 1718 frames (14.32 s)\n",
          ""},
         {"--verify-link " + runLink(carried), 0,
-         "Verified: the whole game on levels " + levelsSha256(more).substr(0, 8) + "\u2026, 4097 frames (34.14 s)\n", ""},
+         "Verified: the whole game on levels " + levelsSha256(more).substr(0, 8) + "\u2026, 4129 frames (34.41 s)\n", ""},
         {"--levels assets/level1.txt --verify-link " + runLink(carried), 2, "",
          "quillibrant-sim: assets/level1.txt: the run link carries its own levels (SHA-256 " + levelsSha256(more) +
              "), not these (SHA-256 " + sha + ")\n"},
         {"--json --verify-link " + runLink(run), 0,
-         "{\"verified\":true,\"verdict\":\"Verified: the whole game on the shipped levels, 4097 frames (34.14 s)\","
+         "{\"verified\":true,\"verdict\":\"Verified: the whole game on the shipped levels, 4129 frames (34.41 s)\","
          "\"levelsSha256\":\"" + sha + "\",\"shippedLevels\":true,\"carriedLevels\":false,\"firstRoom\":1,"
-         "\"lastRoom\":5,\"finished\":true,\"frames\":4097,\"seconds\":34.14,\"framesShown\":4100,\"speed\":100,\"splits\":["
+         "\"lastRoom\":5,\"finished\":true,\"frames\":4129,\"seconds\":34.41,\"framesShown\":4132,\"speed\":100,\"splits\":["
          "{\"room\":1,\"frames\":819,\"total\":819,\"left\":true},",
          ""},
         {"--json --verify-link " + runLink(run).substr(0, 100), 2,

@@ -3,6 +3,7 @@
 // agreeing with the plain scan for every input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -216,6 +217,71 @@ TEST(SolidTouch, FastQueryAgreesOnEveryQuarterPixelAroundOneTile) {
                     << "tile (" << cell.column << ", " << cell.row << "), x = " << x
                     << ", y = " << y;
     }
+}
+
+// The query as it was written with the library's floor and ceil in double, before its
+// cells were found by whole numbers: the integer one must agree with it bit for bit.
+bool touchesSolidTileByRounding(const TileMap& map, float x, float y) {
+    if (std::isnan(x) || std::isnan(y)) return false;
+    const double xd = x, yd = y;
+    const double firstColumn = std::max(0.0, std::ceil((xd - 28) / 32));
+    const double lastColumn = std::min(double(kGridColumns - 1), std::floor((xd + 28) / 32));
+    const double firstRow = std::max(0.0, std::ceil((yd - 28) / 32));
+    const double lastRow = std::min(double(kGridRows - 1), std::floor((yd + 32) / 32));
+    if (firstColumn > lastColumn || firstRow > lastRow) return false;
+    const int c0 = static_cast<int>(firstColumn), c1 = static_cast<int>(lastColumn);
+    const int r0 = static_cast<int>(firstRow), r1 = static_cast<int>(lastRow);
+    for (int c = c0; c <= c1; ++c)
+        for (int r = r0; r <= r1; ++r)
+            if (map.at(c, r).solid) return true;
+    return false;
+}
+
+// Every box, in rooms with a single solid tile (so that each cell's test is seen alone)
+// and in random rooms: every float from 3 below to 3 above each cell boundary the bounds
+// can meet (x = 32c +- 28, y = 32r - 32 and 32r + 28, and the room's own sides), random
+// places anywhere, and the special values. Millions of boxes; none may differ.
+TEST(SolidTouch, WholeNumberCellsAgreeWithTheRoundingQueryOnEveryBox) {
+    std::vector<float> xs, ys;
+    const auto around = [](std::vector<float>& out, float boundary) {
+        float v = boundary;
+        for (int i = 0; i < 3; ++i) v = std::nextafter(v, -kInf);
+        for (int i = 0; i < 7; ++i, v = std::nextafter(v, kInf)) out.push_back(v);
+        for (float d : {-0.5f, -0.25f, 0.25f, 0.5f}) out.push_back(boundary + d);
+    };
+    for (int c = -2; c <= kGridColumns + 2; ++c) {
+        around(xs, 32.0f * static_cast<float>(c) - 28);
+        around(xs, 32.0f * static_cast<float>(c) + 28);
+    }
+    for (int r = -2; r <= kGridRows + 2; ++r) {
+        around(ys, 32.0f * static_cast<float>(r) - 32);
+        around(ys, 32.0f * static_cast<float>(r) + 28);
+    }
+    FloatSource source(20261216u);
+    for (int i = 0; i < 400; ++i) {
+        xs.push_back(source.any(-100.0f, 740.0f));
+        ys.push_back(source.any(-100.0f, 480.0f));
+    }
+    std::vector<TileMap> maps;
+    for (const Cell& cell : std::vector<Cell>{{0, 0}, {1, 1}, {9, 6}, {19, 0}, {0, 11}, {19, 11}, {18, 10}}) {
+        TileMap map;
+        map.at(cell.column, cell.row).solid = true;
+        maps.push_back(map);
+    }
+    for (unsigned density : {10u, 40u, 100u}) {
+        TileMap map;
+        for (Tile& tile : map.tiles) tile.solid = source.bits() % 100 < density;
+        maps.push_back(map);
+    }
+    long boxes = 0;
+    for (const TileMap& map : maps)
+        for (float x : xs)
+            for (float y : ys) {
+                ASSERT_EQ(map.touchesSolidTile(x, y), touchesSolidTileByRounding(map, x, y))
+                    << "x = " << x << ", y = " << y;
+                ++boxes;
+            }
+    EXPECT_GT(boxes, 1000000);
 }
 
 }  // namespace

@@ -9,5 +9,5 @@ export ALSOFT_DRIVERS=null
 xvfb-run -a "$build/quillibrant-shot" --screens docs/screens/screens.txt docs/screens \
     1=title 481=intro 680=play 684=paused
 xvfb-run -a "$build/quillibrant-shot" --screens examples/whole-game.txt docs/screens \
-    555=level1 1355=level2 2180=level3 3049=level4 3915=level5 4061=fade 4099=ending
+    555=level1 1355=level2 2180=level3 3049=level4 3915=level5 4093=fade 4131=ending
 xvfb-run -a "$build/quillibrant-preview" assets/level1.txt docs/levels

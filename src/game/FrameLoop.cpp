@@ -6,7 +6,14 @@
 
 namespace quill {
 
-void Game::frame(StepIO& io) {
+FrameOutput Game::stepWithoutBystanders(const FrameInput& input) {
+    if (state.paused && state.screen != Screen::Play) return step(input);
+    StepIO io{input, FrameOutput{}, input.music};
+    frame(io, false);
+    return io.out;
+}
+
+void Game::frame(StepIO& io, bool moveBystanders) {
     GameState& s = state;
     takeEvent(io);
 
@@ -20,12 +27,14 @@ void Game::frame(StepIO& io) {
 
     checkGoal(io);
 
-    s.cat.update(s.tileMap);
+    if (moveBystanders) s.cat.update(s.tileMap);
     s.player.update(s.tileMap);
-    s.stranger.update(s.tileMap);
+    if (moveBystanders) s.stranger.update(s.tileMap);
     s.actionItem.update(s.tileMap);
-    s.flyingPieces[0].update(s.tileMap);
-    s.flyingPieces[1].update(s.tileMap);
+    if (moveBystanders) {
+        s.flyingPieces[0].update(s.tileMap);
+        s.flyingPieces[1].update(s.tileMap);
+    }
     if (s.goalMarker.itemUsed) s.goalMarker.update(s.tileMap);
 
     // What the picture shows (Picture.cpp) follows the same two flags; here is what the

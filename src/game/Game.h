@@ -56,6 +56,12 @@ public:
     // One displayed frame: a title or intro frame, or a frame of the loop (entering the
     // loop first when the screens end).
     FrameOutput step(const FrameInput& input);
+    // For the level solver: one frame of play (the screens behind it) exactly as `step`
+    // plays it, except that the cat, the stranger and the two flying pieces are not moved.
+    // Nothing of theirs feeds back into Vodiv, the action item, the goal marker, the tiles
+    // or the fade (they only show, talk and chime), so all of those come out as `step`
+    // leaves them; the solver confirms every route it finds with `step` all the same.
+    FrameOutput stepWithoutBystanders(const FrameInput& input);
     // The loop has ended: quitRequested was set in a frame of play.
     bool finished() const { return state.quitRequested; }
 
@@ -90,7 +96,7 @@ private:
 
     bool screenFrame(StepIO& io, float limitSeconds, Screen screen);
     void enterLoop(StepIO& io);
-    void frame(StepIO& io);
+    void frame(StepIO& io, bool moveBystanders = true);
     void takeEvent(const StepIO& io);
     void fadeStep();
     void advanceLevel();

@@ -100,20 +100,40 @@ CellRect TileMap::cellOf(int column, int row) const {
                     sheet::kCell, sheet::kCell};
 }
 
+namespace {
+
+// The first of `count` cells whose index is at or above `low` (a bound at most count - 1),
+// and the last at or below `high` (a bound at least 0), as whole numbers: a bound inside
+// the grid is truncated toward zero, which cannot overflow there, and put right by one
+// where truncation went the wrong way (rounding up a positive fraction). Equal to
+// max(0, ceil(low)) and min(count - 1, floor(high)) without the library's rounding calls.
+int firstCell(double low) {
+    if (low <= 0) return 0;
+    const int t = static_cast<int>(low);  // 0 < low <= count - 1
+    return t < low ? t + 1 : t;
+}
+int lastCell(double high, int count) {
+    if (high >= count - 1) return count - 1;
+    return static_cast<int>(high);  // 0 <= high < count - 1: truncation is floor
+}
+
+}  // namespace
+
 bool TileMap::touchesSolidTile(float x, float y) const {
     // Only the columns and rows that the four inclusive tests can pass are visited:
     // 32c + 32 >= x + 4 and x + 28 >= 32c give ceil((x - 28) / 32) <= c <= floor((x + 28) / 32),
     // and likewise for the rows. Every value here is exact in double (a float plus a
-    // small integer, divided by a power of two), so this agrees with the full scan.
+    // small integer, divided by a power of two), so this agrees with the full scan. A box
+    // wholly beside the grid touches nothing; otherwise the two bounds are 1.75 (columns)
+    // and 1.875 (rows) apart, so at least one cell lies between them.
     if (std::isnan(x) || std::isnan(y)) return false;
+    constexpr double kPerTile = 1.0 / kTileSize;  // exact: a power of two
     const double xd = x, yd = y;
-    const double firstColumn = std::max(0.0, std::ceil((xd - 28) / 32));
-    const double lastColumn = std::min(double(kGridColumns - 1), std::floor((xd + 28) / 32));
-    const double firstRow = std::max(0.0, std::ceil((yd - 28) / 32));
-    const double lastRow = std::min(double(kGridRows - 1), std::floor((yd + 32) / 32));
-    if (firstColumn > lastColumn || firstRow > lastRow) return false;
-    const int c0 = static_cast<int>(firstColumn), c1 = static_cast<int>(lastColumn);
-    const int r0 = static_cast<int>(firstRow), r1 = static_cast<int>(lastRow);
+    const double lowColumn = (xd - 28) * kPerTile, highColumn = (xd + 28) * kPerTile;
+    const double lowRow = (yd - 28) * kPerTile, highRow = (yd + 32) * kPerTile;
+    if (lowColumn > kGridColumns - 1 || highColumn < 0 || lowRow > kGridRows - 1 || highRow < 0) return false;
+    const int c0 = firstCell(lowColumn), c1 = lastCell(highColumn, kGridColumns);
+    const int r0 = firstCell(lowRow), r1 = lastCell(highRow, kGridRows);
     for (int c = c0; c <= c1; ++c)
         for (int r = r0; r <= r1; ++r)
             if (at(c, r).solid) return true;

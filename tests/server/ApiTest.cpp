@@ -121,7 +121,7 @@ TEST_F(ApiTest, AMakerPublishesLevelsOnceWithARunThatPlaysThemAll) {
     EXPECT_EQ(set.body["levels"], levelsLinkOf(1));
     EXPECT_EQ(set.body["finishes"], 1);
     EXPECT_EQ(set.body["record"]["player"], "Maker");
-    EXPECT_EQ(set.body["record"]["frames"], 4097);
+    EXPECT_EQ(set.body["record"]["frames"], 4129);
 
     const Answer again = publish(1, "Maker", secret, "The same, again");
     EXPECT_EQ(again.status, 409);
@@ -147,9 +147,9 @@ TEST_F(ApiTest, RunsAreRankedOnlyWhenTheyPlayTheWholeGameOnThoseLevels) {
     const Answer first = sendRun("shipped", "Ada", ada, runOn(0, 1));
     ASSERT_EQ(first.status, 201) << first.raw.body;
     EXPECT_EQ(first.body["rank"], 1);
-    EXPECT_EQ(first.body["frames"], 4097);
-    EXPECT_EQ(first.body["seconds"], 34.14);
-    EXPECT_EQ(first.body["splits"], json::array({819, 1718, 2493, 3355, 4097}));
+    EXPECT_EQ(first.body["frames"], 4129);
+    EXPECT_EQ(first.body["seconds"], 34.41);
+    EXPECT_EQ(first.body["splits"], json::array({819, 1718, 2493, 3355, 4129}));
     EXPECT_EQ(first.body["best"], true);
 
     const Answer second = sendRun("shipped", "Bob", bob, runOn(0, 2));

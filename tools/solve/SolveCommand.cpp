@@ -17,7 +17,9 @@ const char* const kSolveHead =
     "its start, or each of the five levels (all, the default), and prints its verdict:\n"
     "  Can be finished in N frames (S.SS s)   with the script, in the simulator's format\n"
     "  Cannot be finished: REASON             proven by the reach analysis\n"
-    "  No route found: searched K states      the search stopped at its bound\n";
+    "  No route found: searched K states      the search stopped at its bound\n"
+    "The first way through is then refined, for the shortest route the default effort finds\n"
+    "(--first prints the first way through instead).\n";
 
 const char* const kSolveTail =
     "The search is bounded by its states only, never by the clock: the same file and options\n"
@@ -30,7 +32,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SolveOptions options;
     std::string levelFile, which = "all", scriptDir;
     double weightTenths = -1;  // as given, or not given
-    bool stats = false;
+    bool stats = false, firstOnly = false;
     cli::CommandLine cli("quillibrant-solve", kSolveHead, kSolveTail);
     cli.whole("--macro", "F", "a number of frames from 1 to 60",
               "frames each choice of held keys is kept (default 8)", 1, 60, options.macroFrames)
@@ -42,17 +44,28 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                0, 100, weightTenths)
         .whole("--refine", "S", "a whole number of states",
                "states searched on after the first way through, for a shorter\n"
-               "one (default 40000)", 0, 1e8, options.refineStates)
+               "one; its fresh searches get 2.5 times as many, those along the\n"
+               "route half (default 40000; 0: the local search alone)", 0, 1e8, options.refineStates)
+        .whole("--changes", "C", "a whole number of changes",
+               "changes the local search over the route tries, frame by frame,\n"
+               "for a shorter one (default 60000)", 0, 1e8, options.refineChanges)
+        .whole("--kicks", "K", "a whole number of changes",
+               "changes the local search tries in its kicks from the shortest\n"
+               "route (default 40000)", 0, 1e8, options.refineKicks)
+        .flag("--first", "print the first way through found, without refining it", firstOnly)
         .whole("--threads", "T", "a whole number from 1 to 64",
                "threads that simulate (default: two where a second core is idle;\n"
                "the answer is the same with any number)",
                1, 64, options.threads)
-        .flag("--stats", "also print what each search did: states, frames simulated, time", stats)
+        .flag("--stats", "also print how far each search looked: states, frames simulated,\n"
+                         "the first way through and when, the reach analysis, the local\n"
+                         "search, time", stats)
         .text("--scripts", "DIR", "also write each script to DIR/levelN.script", scriptDir, "a folder")
         .argument("level file", levelFile)
         .argument("level", which, false);
     if (const auto status = cli.parse(args, out, err)) return *status;
     if (weightTenths >= 0) options.weight = static_cast<float>(weightTenths) / 10.0f;
+    options.refine = !firstOnly;
     int first = 1, last = kLastLevel;
     if (which != "all") {
         const auto n = cli::CommandLine::wholeNumber(which, 1, kLastLevel);

@@ -41,8 +41,10 @@ async function afterChange(page, action, timeout = 30000) {
   await action();
   await page.waitForFunction(() => window.verdictLog.some((v) => v.outcome !== 'searching'), { timeout, polling: 10 });
   const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
+  // The first way through, where one was shown while the search looked on.
+  const first = await page.evaluate(() => window.verdictLog.find((v) => /looking for a shorter route/.test(v.text)));
   const pressed = await page.evaluate((n) => window.inputs[n], mark);
-  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed };
+  return { verdict: shown.text, outcome: shown.outcome, ms: shown.at - pressed, firstMs: first ? first.at - pressed : null };
 }
 
 // The middle of a cell of the room as the view shows it, in the page's pixels.

@@ -202,7 +202,10 @@ test('a change while a search runs ends it; the search shows its progress and th
     assert.equal(await settled(page), start.verdict);
     await sleep(3000);  // longer than the ended search would have taken
     const log = await page.evaluate(() => window.verdictLog.map((v) => v.text));
-    assert.ok(log.every((v) => v === start.verdict || v === 'Searching…'), `only the verdict asked for shows: ${log}`);
+    // (A room's first ways through show while its search looks on for a shorter one.)
+    const onTheWay = /^Can be finished in \d+ frames \(\d+\.\d\d s\); looking for a shorter route…$/;
+    assert.ok(log.every((v) => v === start.verdict || v === 'Searching…' || onTheWay.test(v)),
+              `only the verdict asked for shows: ${log}`);
     console.log(`while the solver searched, the page's timers waited at most ${(await page.evaluate(() => window.longestGap)).toFixed(0)} ms`);
   });
 });
@@ -637,12 +640,26 @@ test('what tripped a maker: the tile kept after placing someone or Esc, a stroke
   });
 });
 
+// Level 1: Vodiv lands on a ledge one tile wide, and the action item waits across a gap of
+// five tiles that only a jump at full speed would clear; the ledge gives him no run-up for
+// it, and below it a pit he cannot climb out of. The reach analysis (which does not follow
+// his speed) cannot prove it shut, and the search finds no way within its bound.
+function ledgeAcrossAGap() {
+  const rows = Array.from({ length: 12 }, () => Array(20).fill(1));
+  rows[8][0] = 0;
+  for (let c = 6; c < 20; ++c) rows[8][c] = 0;
+  for (let r = 9; r < 12; ++r) rows[r][6] = 2;
+  const room = ['4 0 0 14 7 17 7 12 7', ...rows.map((r) => r.join(' '))];
+  const lines = SHIPPED.split('\n');
+  lines.splice(0, 13, ...room);
+  const file = path.join(scratch, 'ledge.txt');
+  fs.writeFileSync(file, lines.join('\n'));
+  return execFileSync(QUILL_CHECK, ['--link', file]).toString().trim();
+}
+
 test('"No route found" says it is no proof; "Search longer" searches ten times the bound with its progress, and stops when asked', async () => {
-  await withEditor('', async (page) => {
-    await pickTile(page, 2);
-    await pickTool(page, 'rect');
-    const walled = await afterChange(page, () => drag(page, [12, 7], [12, 10]));
-    assert.equal(walled.verdict, 'No route found: searched 300000 states');
+  await withEditor(`#levels=${ledgeAcrossAGap()}&level=1`, async (page) => {
+    assert.equal((await state(page)).verdict, 'No route found: searched 300000 states');
     assert.match(await page.$eval('#not-proof', (e) => e.textContent), /^This is no proof that the room cannot be finished: the search stopped at its bound of 300,000 states/);
     assert.equal(await page.$eval('#search-longer', (e) => e.textContent), 'Search longer (up to 3,000,000 states)');
     await page.click('#search-longer');
@@ -651,7 +668,7 @@ test('"No route found" says it is no proof; "Search longer" searches ten times t
     assert.equal((await state(page)).verdict, 'Searching longer, up to 3,000,000 states…');
     assert.ok(await page.$eval('#search-progress', (e) => !e.hidden && e.value > 0));
     await page.click('#search-cancel');
-    assert.equal((await state(page)).verdict, walled.verdict, 'stopped: the verdict it had');
+    assert.equal((await state(page)).verdict, 'No route found: searched 300000 states', 'stopped: the verdict it had');
     assert.equal(await page.$eval('#search-longer', (e) => e.hidden), false, 'and "Search longer" offered again');
   });
 });
@@ -829,8 +846,9 @@ test('the verdict\'s time for each shipped room, from its opening and from an ed
       let opened;
       if (level === 1) {
         // From the navigation: the page, its WebAssembly, the worker's and the search.
-        const first = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
-        opened = { verdict: first.text, ms: first.at };
+        const shown = await page.evaluate(() => window.verdictLog.find((v) => v.outcome !== 'searching'));
+        const first = await page.evaluate(() => window.verdictLog.find((v) => /looking for a shorter route/.test(v.text)));
+        opened = { verdict: shown.text, ms: shown.at, firstMs: first ? first.at : null };
       } else {
         opened = await afterChange(page, () => goLevel(page, level));
       }
@@ -843,7 +861,8 @@ test('the verdict\'s time for each shipped room, from its opening and from an ed
       const edited = await afterChange(page, () => drag(page, sky, sky));
       assert.equal(edited.verdict, opened.verdict, `level ${level}: a decoration changes nothing`);
       figures.push({ level, opened: opened.ms, edited: edited.ms, verdict: opened.verdict });
-      console.log(`level ${level}: ${opened.verdict}; shown ${opened.ms.toFixed(0)} ms after ${level === 1 ? 'the page was asked for' : 'the level was picked'}, ${edited.ms.toFixed(0)} ms after an edit`);
+      const ms = (c) => `${c.firstMs === null ? '-' : c.firstMs.toFixed(0)} ms (the first way through), ${c.ms.toFixed(0)} ms`;
+      console.log(`level ${level}: ${opened.verdict}; shown ${ms(opened)} after ${level === 1 ? 'the page was asked for' : 'the level was picked'}, ${ms(edited)} after an edit`);
     }
   });
   assert.equal(figures.length, 5);

@@ -40,7 +40,7 @@ before(async () => {
       const job = ++window.jobs;
       const listen = (e) => {
         if (e.data.job !== job) return;
-        if ('progress' in e.data) { if (onProgress) onProgress(e.data.progress); return; }
+        if ('progress' in e.data) { if (onProgress) onProgress(e.data.progress, e.data.found); return; }
         window.worker.removeEventListener('message', listen);
         resolve(e.data.result);
       };
@@ -63,11 +63,15 @@ test('the solver in the worker gives the native solver\'s verdict, frames and sc
     const native = execFileSync(QUILL_SOLVE, [file, String(level)]).toString();
     const verdict = native.split('\n')[0].replace(/^# level \d+: /, '');
     const script = native.split('\n').slice(2).join('\n').trimEnd() + '\n';
-    const { result, ms, progress } = await page.evaluate(async (levels, level) => {
+    const { result, ms, progress, found } = await page.evaluate(async (levels, level) => {
       let progress = 0;
+      const found = [];
       const start = performance.now();
-      const result = await window.ask({ op: 'solve', levels, level }, (states) => { progress = states; });
-      return { result, ms: performance.now() - start, progress };
+      const result = await window.ask({ op: 'solve', levels, level }, (states, way) => {
+        progress = states;
+        if (way) found.push({ frames: way.frames, verdict: way.verdict, ms: performance.now() - start, route: !!way.route });
+      });
+      return { result, ms: performance.now() - start, progress, found };
     }, SHIPPED, level);
     assert.equal(result.verdict, verdict, `level ${level}`);
     assert.equal(result.script, script, `level ${level}'s script`);
@@ -75,12 +79,22 @@ test('the solver in the worker gives the native solver\'s verdict, frames and sc
     assert.ok(progress > 0, `level ${level}: the search said how far it had gone`);
     assert.ok(result.route.path.length > 100 && result.route.itemUsedAt && result.route.goalReachedAt,
               `level ${level}: the route is there to draw`);
-    console.log(`level ${level}: ${result.verdict} in ${ms.toFixed(0)} ms in the worker (${result.states} states)`);
+    // The first way through comes first, each after it shorter, the last the answer.
+    assert.ok(found.length >= 1, `level ${level}: the first way through was reported before the answer`);
+    found.forEach((f, i) => {
+      assert.match(f.verdict, /^Can be finished in \d+ frames/);
+      assert.ok(f.route, `level ${level}: each way found comes with its route`);
+      if (i > 0) assert.ok(f.frames < found[i - 1].frames, `level ${level}: each way found is shorter`);
+    });
+    assert.equal(found[found.length - 1].frames, result.frames, `level ${level}: the last way found is the answer`);
+    console.log(`level ${level}: first way through ${found[0].frames} frames in ${found[0].ms.toFixed(0)} ms, ` +
+                `${result.verdict} in ${ms.toFixed(0)} ms in the worker (${result.states} states)`);
   }
 });
 
 test('a search asked to keep more states (the editor\'s "Search longer") searches to that bound, as the native solver does, and no further than ten times its own', async () => {
-  // Level 1 with a wall five tiles high in column 12: no route within the solver's bound.
+  // Level 1 with a wall five tiles high in column 12 (the reach analysis proves it shut; at
+  // a small bound the search's own words say how far it looked).
   const wall = SHIPPED.split('\n');
   for (let row = 8; row <= 12; ++row) {
     const codes = wall[row].split(' ');
@@ -98,7 +112,7 @@ test('a search asked to keep more states (the editor\'s "Search longer") searche
   // (the native solver's status says no route was found: its line is what counts)
   const native = (states) => spawnSync(QUILL_SOLVE, [file, '1', '--max-states', String(states)]).stdout.toString()
     .split('\n')[0].replace(/^# level \d+: /, '');
-  assert.equal(results.own.outcome, 'none');
+  assert.ok(results.own.bound > 5000, 'the solver\'s own bound');
   assert.equal(results.fewer.verdict, native(5000));
   assert.equal(results.fewer.bound, 5000);
   assert.equal(results.tooMany.bound, 10 * results.own.bound, 'at most ten times the solver\'s own bound');

@@ -122,9 +122,14 @@ std::string shortLink(const std::string& link) {
 bool ghostOf(const std::string& what, const quill::LevelNumbers& levels, quill::RacingOptions& racing) {
     std::string error;
     if (what == "route") {
+        // Found as the game starts: the first way through each room and the local search
+        // over it, not the whole refinement (a second or two in all, not ten).
+        quill::levels::SolveOptions options;
+        options.refineStates = 0;
+        options.refineKicks = 0;
         std::map<int, quill::Script> routes;
         for (int level = 1; level <= quill::kLastLevel; ++level) {
-            const auto r = quill::levels::solveLevel(level, levels);
+            const auto r = quill::levels::solveLevel(level, levels, options);
             if (r.solved) routes[level] = r.script;
             else std::fprintf(stderr, "%s: --ghost route: level %d: %s\n", kProgram, level, quill::levels::verdict(r).c_str());
         }

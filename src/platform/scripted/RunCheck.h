@@ -24,7 +24,7 @@ struct RunVerdict {
     } kind = Kind::NotVerified;
     // What a verified run proves, on its first line, then each room's time and the
     // running total at its end, as a speed runner reads splits:
-    //   Verified: the whole game on the shipped levels, 4097 frames (34.14 s)
+    //   Verified: the whole game on the shipped levels, 4129 frames (34.41 s)
     //     room 1: 819 frames (6.83 s), total 819 frames (6.83 s)
     //     ...
     // ("level 5 to the ending on levels a1b2c3d4…", "levels 1 to 3, not finished, on ...",

@@ -51,8 +51,14 @@ export function askVerdict(maxStates = 0) {
   const search = { job: ++jobs, key, started: performance.now(), bound: maxStates };
   searching = search;
   const seconds = () => (performance.now() - search.started) / 1000;
-  tools.ask({ op: 'solve', levels: editor.text, level: editor.level, maxStates }, (states) => {
+  tools.ask({ op: 'solve', levels: editor.text, level: editor.level, maxStates }, (states, found) => {
     if (searching !== search) return;
+    // A way through, shown (and its route drawn) while the search looks for a shorter one.
+    if (found) {
+      editor.result = found;
+      showVerdict(`${found.verdict}; looking for a shorter route…`, 'searching');
+      drawMarks();
+    }
     const of = maxStates ? ` of ${maxStates.toLocaleString('en')}` : '';
     $('progress').textContent = `${states.toLocaleString('en')}${of} states searched so far (${seconds().toFixed(1)} s)`;
     if (maxStates) $('search-progress').value = states / maxStates;

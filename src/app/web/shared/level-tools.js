@@ -27,7 +27,7 @@ export class LevelTools {
     this.spare = null;
   }
 
-  // The worker's answer to `message` ({op, ...}: solver-worker.js); `onProgress(states)`
+  // The worker's answer to `message` ({op, ...}: solver-worker.js); `onProgress(states, found)`
   // hears a search's progress. Rejects when the worker cannot start or fails, and with
   // Cancelled when the question is cancelled.
   ask(message, onProgress = null) {
@@ -66,11 +66,12 @@ export class LevelTools {
     return worker;
   }
 
-  heard({ job, result, progress }) {
+  heard({ job, result, progress, found }) {
     const w = this.waiting.get(job);
     if (!w) return;
     if (progress !== undefined) {
-      if (w.onProgress) w.onProgress(progress);
+      // `found`: a way through, while the search looks on for a shorter one.
+      if (w.onProgress) w.onProgress(progress, found);
       return;
     }
     this.waiting.delete(job);

@@ -19,6 +19,9 @@ namespace {
 
 // clang-format off
 EM_JS(void, jsProgress, (int job, double states), { postMessage({ job: job, progress: states }); });
+// A way through found while the search looks on for a shorter one: its answer as `found`.
+EM_JS(void, jsFound, (int job, double states, const char* found),
+      { postMessage({ job: job, progress: states, found: JSON.parse(UTF8ToString(found)) }); });
 // clang-format on
 
 std::string answer;
@@ -65,16 +68,29 @@ std::string routeOf(const quill::Script& script, int level, const quill::LevelNu
            ",\"goalReachedAt\":" + (reached.empty() ? "null" : reached) + "}";
 }
 
+// The solver's answer as the worker gives it: {"level","outcome","verdict","frames",
+// "states","bound","mostStates","reason","script","route"}, `bound` the states it may keep
+// and `mostStates` the most it would search when asked to search longer.
+std::string solveAnswer(const quill::levels::SolveResult& r, int level, const quill::LevelNumbers& levels,
+                        long bound, long mostStates) {
+    return std::string("{\"level\":") + std::to_string(level) + ",\"outcome\":\"" + outcomeName(r.outcome) +
+           "\",\"verdict\":" + quoted(quill::levels::verdict(r)) + ",\"frames\":" + std::to_string(r.frames) +
+           ",\"states\":" + std::to_string(r.states) + ",\"bound\":" + std::to_string(bound) +
+           ",\"mostStates\":" + std::to_string(mostStates) + ",\"reason\":" + quoted(r.reason) +
+           ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
+           ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
+}
+
 }  // namespace
 
 extern "C" {
 
 // The solver's verdict on level `level` of a level file's text, with its script and
-// route when it finds one; progress goes out as {"job","progress"} messages. The search
-// keeps at most `maxStates` states (0: the solver's own bound; the editor's "Search
-// longer" asks for more, up to kLongestSearch times that bound, which a browser's memory
-// still holds); the answer names the bound it searched to ("bound") and the most it
-// would search ("mostStates").
+// route when it finds one; progress goes out as {"job","progress"} messages, and each way
+// through found before the answer (the first, then each shorter) as {"job","progress",
+// "found"}, "found" holding what the answer would. The search keeps at most `maxStates`
+// states (0: the solver's own bound; the editor's "Search longer" asks for more, up to
+// kLongestSearch times that bound, which a browser's memory still holds).
 EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, int level, double maxStates) {
     constexpr long kLongestSearch = 10;
     const quill::LevelNumbers levels = quill::levelNumbers(text);
@@ -85,13 +101,12 @@ EMSCRIPTEN_KEEPALIVE const char* quill_worker_solve(int job, const char* text, i
         jsProgress(job, static_cast<double>(states));
         return true;
     };
-    const quill::levels::SolveResult r = quill::levels::solveLevel(level, levels, options);
-    answer = std::string("{\"level\":") + std::to_string(level) + ",\"outcome\":\"" + outcomeName(r.outcome) +
-             "\",\"verdict\":" + quoted(quill::levels::verdict(r)) + ",\"frames\":" + std::to_string(r.frames) +
-             ",\"states\":" + std::to_string(r.states) + ",\"bound\":" + std::to_string(options.maxStates) +
-             ",\"mostStates\":" + std::to_string(static_cast<long>(most)) + ",\"reason\":" + quoted(r.reason) +
-             ",\"script\":" + quoted(r.solved ? quill::formatScript(r.script) : "") +
-             ",\"route\":" + (r.solved ? routeOf(r.script, level, levels) : "null") + "}";
+    const long bound = options.maxStates, mostStates = static_cast<long>(most);
+    options.found = [job, level, &levels, bound, mostStates](const quill::levels::SolveResult& r) {
+        jsFound(job, static_cast<double>(r.states), solveAnswer(r, level, levels, bound, mostStates).c_str());
+        return true;
+    };
+    answer = solveAnswer(quill::levels::solveLevel(level, levels, options), level, levels, bound, mostStates);
     return answer.c_str();
 }
 

@@ -2,8 +2,9 @@
 // (shared/level-tools.js asks it): the solver and a run link's check, answered by the
 // game's own C++ (quillibrant-worker.js, main.cpp beside this). Messages in: {job, op,
 // ...}; out: {job, result} (the C++'s JSON answer, read), and {job, progress} while a
-// search goes on. A search is cancelled by ending the worker (terminate) and starting
-// another.
+// search goes on ({job, progress, found} for each way through found on the way: the first,
+// then each shorter, `found` shaped as the answer). A search is cancelled by ending the
+// worker (terminate) and starting another.
 //   {op: 'solve', levels, level, maxStates}   the solver's verdict, script and route
 //                                  through level `level` of a level file's text (the
 //                                  editor's verdict, the page's routes), searching at most
